@@ -1,0 +1,29 @@
+# make run:  install, build, create koru.db with the demo data if missing, start.
+# make test: install, build, run the whole suite on SQLite and on PostgreSQL.
+BUILD ?= build
+JOBS ?= $(shell nproc)
+CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo $(if $(CI),-DKORU_WERROR=ON,)
+
+.PHONY: all deps build run test clean format
+
+all: build
+
+deps:
+	@scripts/install-deps.sh
+
+build: deps
+	@cmake -S . -B $(BUILD) -G Ninja $(CMAKE_FLAGS) >/dev/null
+	@cmake --build $(BUILD) -j $(JOBS)
+
+run: build
+	@[ -f koru.db ] || $(BUILD)/koru db init --db koru.db --demo
+	@$(BUILD)/koru summary --db koru.db
+
+test: build
+	@scripts/with-postgres.sh scripts/run-tests.sh $(BUILD)
+
+format:
+	@git ls-files '*.cpp' '*.h' | xargs clang-format -i
+
+clean:
+	rm -rf $(BUILD)

@@ -1,0 +1,10 @@
+#!/usr/bin/env bash
+# Runs the CTest suite once on SQLite and once on the PostgreSQL of KORU_PG_URL.
+set -uo pipefail
+build=$1
+status=0
+echo "=== test suite on SQLite"
+KORU_TEST_DB=sqlite ctest --test-dir "$build" --output-on-failure -j "$(nproc)" || status=1
+echo "=== test suite on PostgreSQL"
+KORU_TEST_DB="$KORU_PG_URL" ctest --test-dir "$build" --output-on-failure -j "$(nproc)" || status=1
+exit $status

@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# Runs a command with a throwaway PostgreSQL cluster on a free loopback port.
+# The cluster lives in a temporary folder and is stopped and removed whatever
+# the command does; its URL is handed over in KORU_PG_URL.
+set -euo pipefail
+bindir=$(ls -d /usr/lib/postgresql/*/bin 2>/dev/null | sort -V | tail -n 1)
+[ -x "$bindir/initdb" ] || { echo "PostgreSQL server binaries not found" >&2; exit 2; }
+dir=$(mktemp -d /tmp/koru-pg.XXXXXX)
+as=()
+if [ "$(id -u)" -eq 0 ]; then
+  chown postgres "$dir"
+  as=(runuser -u postgres --)
+fi
+port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])')
+stop() {
+  "${as[@]}" "$bindir/pg_ctl" -D "$dir/data" -m immediate stop >/dev/null 2>&1 || true
+  rm -rf "$dir"
+}
+trap stop EXIT
+"${as[@]}" "$bindir/initdb" -D "$dir/data" -A trust -U koru -E UTF8 --no-sync >"$dir/initdb.log" 2>&1 \
+  || { cat "$dir/initdb.log" >&2; exit 2; }
+"${as[@]}" "$bindir/pg_ctl" -D "$dir/data" -l "$dir/server.log" -w \
+  -o "-p $port -k $dir -c listen_addresses=127.0.0.1 -c fsync=off -c synchronous_commit=off -c max_connections=300" start >/dev/null
+export KORU_PG_URL="postgresql://koru@127.0.0.1:$port/postgres"
+"$@"
