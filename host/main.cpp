@@ -1,1 +1,5 @@
-int main() { return 0; }
+#include <iostream>
+
+#include "host/lib/cli.h"
+
+int main(int argc, char** argv) { return koru::RunCommandLine(argc, argv, std::cout, std::cerr); }

@@ -10,9 +10,18 @@ namespace koru::model {
 
 // CNSNVN is the table's row number, assigned by the database; it is the
 // primary key (NVNCNS) so that a row can be changed or deleted by identity.
-// The three payroll keys are not unique.
+// The three payroll keys are not unique. Some columns are known by a second
+// name in the generation and advance procedures: SALMES is VLR_PUNTO, CONTRATO
+// is TP_CONTR, CODIGO_B is COD_EMP, CLASIF_B is DIVISION2 and CLASIF_C is
+// DATO_EMP2; both names reach the same column.
 struct NVN : Record {
-  explicit NVN(std::string_view prefix = "NVN") : Record("NVN", prefix) {}
+  explicit NVN(std::string_view prefix = "NVN") : Record("NVN", prefix) {
+    AddAlias("SALMES", VLR_PUNTO);
+    AddAlias("CONTRATO", TP_CONTR);
+    AddAlias("CODIGO_B", COD_EMP);
+    AddAlias("CLASIF_B", DIVISION2);
+    AddAlias("CLASIF_C", DATO_EMP2);
+  }
 
   LongField CNSNVN{this, "CNSNVN"};
   CStringField TIPO_NOM{this, "TIPO_NOM", 5};

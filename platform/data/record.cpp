@@ -1,7 +1,8 @@
 #include "platform/data/record.h"
 
-#include <stdexcept>
 #include <strings.h>
+
+#include <stdexcept>
 
 namespace koru {
 
@@ -14,7 +15,8 @@ Key* Record::FindKey(std::string_view name) const {
   size_t colon = name.find(':');
   if (colon != std::string_view::npos) name = name.substr(colon + 1);
   for (Key* k : keys_)
-    if (k->name().size() == name.size() && strncasecmp(k->name().data(), name.data(), name.size()) == 0) return k;
+    if (k->name().size() == name.size() && strncasecmp(k->name().data(), name.data(), name.size()) == 0)
+      return k;
   return nullptr;
 }
 

@@ -110,25 +110,32 @@ int32_t TimeFromParts(int hours, int minutes, int seconds, int hundredths) {
 
 std::string IsoTime(int32_t time) {
   if (time <= 0) return "";
-  int t = (time - 1) / 100;
-  char buf[16];
-  std::snprintf(buf, sizeof buf, "%02d:%02d:%02d", t / 3600, t / 60 % 60, t % 60);
+  int t = (time - 1) / 100, cs = (time - 1) % 100;
+  char buf[24];
+  if (cs)
+    std::snprintf(buf, sizeof buf, "%02d:%02d:%02d.%02d", t / 3600, t / 60 % 60, t % 60, cs);
+  else
+    std::snprintf(buf, sizeof buf, "%02d:%02d:%02d", t / 3600, t / 60 % 60, t % 60);
   return buf;
 }
 
 std::optional<int32_t> ParseIsoTime(std::string_view text) {
-  int h = 0, m = 0, s = 0;
-  if (text.size() < 5 || text[2] != ':') return std::nullopt;
+  int h = 0, m = 0, s = 0, cs = 0;
   auto digits = [&](size_t at, int& out) {
-    if (at + 1 >= text.size() + 0 && at + 1 > text.size() - 1) return false;
+    if (at + 1 >= text.size()) return false;
     if (text[at] < '0' || text[at] > '9' || text[at + 1] < '0' || text[at + 1] > '9') return false;
     out = (text[at] - '0') * 10 + (text[at + 1] - '0');
     return true;
   };
-  if (!digits(0, h) || !digits(3, m)) return std::nullopt;
+  if (text.size() < 5 || text[2] != ':' || !digits(0, h) || !digits(3, m)) return std::nullopt;
   if (text.size() >= 8 && text[5] == ':' && !digits(6, s)) return std::nullopt;
+  if (text.size() >= 10 && text[8] == '.') {
+    cs = (text[9] - '0') * 10;
+    if (text[9] < '0' || text[9] > '9') return std::nullopt;
+    if (text.size() >= 11 && text[10] >= '0' && text[10] <= '9') cs += text[10] - '0';
+  }
   if (h > 23 || m > 59 || s > 59) return std::nullopt;
-  return TimeFromParts(h, m, s);
+  return TimeFromParts(h, m, s, cs);
 }
 
 }  // namespace koru

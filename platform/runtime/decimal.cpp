@@ -71,9 +71,7 @@ std::optional<Decimal> Decimal::Parse(std::string_view text, int scale) {
   return Decimal(negative ? -units : units, scale);
 }
 
-double Decimal::ToDouble() const {
-  return static_cast<double>(units_) / static_cast<double>(Pow10(scale_));
-}
+double Decimal::ToDouble() const { return static_cast<double>(units_) / static_cast<double>(Pow10(scale_)); }
 
 std::string Decimal::ToText() const {
   int64_t p = Pow10(scale_);

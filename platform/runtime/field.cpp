@@ -125,7 +125,10 @@ RealField& RealField::operator=(double v) {
 
 RealField& RealField::operator=(const RealField& other) {
   value_ = other.value_;
-  if (other.is_null()) SetNullFlag(); else Touch();
+  if (other.is_null())
+    SetNullFlag();
+  else
+    Touch();
   return *this;
 }
 
@@ -229,21 +232,30 @@ Field* FieldGroup::FindField(std::string_view name) const {
   }
   for (Field* f : fields_)
     if (EqualsNoCase(f->name(), name)) return f;
+  for (const auto& [alias, f] : aliases_)
+    if (EqualsNoCase(alias, name)) return f;
   return nullptr;
 }
+
+void FieldGroup::AddAlias(std::string_view alias, Field& field) { aliases_.emplace_back(alias, &field); }
 
 void FieldGroup::Clear() {
   for (Field* f : fields_) f->Clear();
 }
 
 void FieldGroup::CopyFrom(const FieldGroup& other) {
-  if (other.fields_.size() != fields_.size()) throw std::logic_error("CopyFrom between groups of different layouts");
+  if (other.fields_.size() != fields_.size())
+    throw std::logic_error("CopyFrom between groups of different layouts");
   for (size_t i = 0; i < fields_.size(); ++i) fields_[i]->FromValue(other.fields_[i]->ToValue());
 }
 
 void FieldGroup::CopyByName(const FieldGroup& other) {
-  for (Field* f : fields_)
-    if (Field* src = other.FindField(f->name())) f->FromValue(src->ToValue());
+  for (Field* f : fields_) {
+    Field* src = other.FindField(f->name());
+    for (size_t i = 0; !src && i < aliases_.size(); ++i)
+      if (aliases_[i].second == f) src = other.FindField(aliases_[i].first);
+    if (src) f->FromValue(src->ToValue());
+  }
 }
 
 std::vector<Value> FieldGroup::Snapshot() const {

@@ -141,7 +141,10 @@ class IntegerField final : public Field {
   }
   IntegerField& operator=(const IntegerField& other) {
     value_ = other.value_;
-    if (other.is_null()) SetNullFlag(); else Touch();
+    if (other.is_null())
+      SetNullFlag();
+    else
+      Touch();
     return *this;
   }
   operator Int() const { return value_; }
@@ -181,13 +184,18 @@ class FieldGroup {
 
   const std::string& prefix() const { return prefix_; }
   const std::vector<Field*>& fields() const { return fields_; }
-  // By "NAME" or "PREFIX:NAME", case-insensitive; nullptr when unknown.
+  // By "NAME" or "PREFIX:NAME", case-insensitive, or by an alias; nullptr
+  // when unknown.
   Field* FindField(std::string_view name) const;
+  // A second name under which `field` is found (the same column known by
+  // another name in other parts of the suite).
+  void AddAlias(std::string_view alias, Field& field);
   // Nulls every field.
   void Clear();
   // Copies every value and null flag from a group of the same layout.
   void CopyFrom(const FieldGroup& other);
-  // Copies the fields whose names match; the others keep their values.
+  // Copies the fields whose names (or aliases) match; the others keep their
+  // values.
   void CopyByName(const FieldGroup& other);
   std::vector<Value> Snapshot() const;
   void Restore(const std::vector<Value>& values);
@@ -196,6 +204,7 @@ class FieldGroup {
   friend class Field;
   std::string prefix_;
   std::vector<Field*> fields_;
+  std::vector<std::pair<std::string, Field*>> aliases_;
 };
 
 // Number of UTF-8 code points in `text`.

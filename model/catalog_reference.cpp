@@ -1,0 +1,62 @@
+#include "model/acu.h"
+#include "model/agc.h"
+#include "model/agd.h"
+#include "model/agr.h"
+#include "model/ahe.h"
+#include "model/are.h"
+#include "model/ascp.h"
+#include "model/ase.h"
+#include "model/aso.h"
+#include "model/axe.h"
+#include "model/axt.h"
+#include "model/catalog_groups.h"
+#include "model/cco.h"
+#include "model/che.h"
+#include "model/ctb.h"
+#include "model/dnom.h"
+#include "model/dnox.h"
+#include "model/dpt.h"
+#include "model/lib.h"
+#include "model/lqd.h"
+#include "model/lqe.h"
+#include "model/mnd.h"
+#include "model/mndc.h"
+#include "model/msp.h"
+#include "model/ofi.h"
+#include "model/ogr.h"
+#include "model/plt.h"
+#include "model/ptlq.h"
+#include "model/ptud.h"
+#include "model/rel.h"
+#include "model/rsi.h"
+#include "model/tur.h"
+#include "model/vmsp.h"
+#include "model/wad.h"
+
+namespace koru::model {
+
+namespace {
+
+template <typename... Tables>
+void Add(std::vector<std::unique_ptr<Record>>& out) {
+  (out.push_back(std::make_unique<Tables>()), ...);
+}
+
+}  // namespace
+
+void AddReferenceTables(std::vector<std::unique_ptr<Record>>& out) {
+  // Code tables behind the novelty's classification fields.
+  Add<OFI, TUR, REL, RSI, CTB, ARE, CCO, DPT>(out);
+  // General tables and their values; currencies and their rates.
+  Add<PLT, WAD, MND, MNDC>(out);
+  // Balances a novelty can belong to: loans and instalments, savings, aids.
+  Add<MSP, LIB, AHE, CHE, AXE, AXT>(out);
+  // Associations and employee groupings; concept-grouping headers.
+  Add<ASO, ASCP, ASE, AGR, AGD, OGR, AGC>(out);
+  // Tip distributions, accumulations and final settlements.
+  Add<DNOM, DNOX, ACU, LQE, LQD>(out);
+  // Tables the windows open without reading their fields.
+  Add<PTUD, PTLQ, VMSP>(out);
+}
+
+}  // namespace koru::model

@@ -1,0 +1,271 @@
+#include "platform/data/file_manager.h"
+
+#include <cctype>
+
+#include "platform/data/column_codec.h"
+
+namespace koru {
+
+std::string ColumnList(const Record& record) {
+  std::string out;
+  for (const Field* f : record.fields()) {
+    if (!out.empty()) out += ", ";
+    out += f->name();
+  }
+  return out;
+}
+
+std::string EqualityCondition(const Connection& conn, const std::vector<Field*>& fields, int first_param) {
+  std::string out;
+  for (size_t i = 0; i < fields.size(); ++i) {
+    if (i) out += " AND ";
+    out += fields[i]->name();
+    out += NullableInKey(*fields[i]) ? " IS NOT DISTINCT FROM " : " = ";
+    out += conn.Placeholder(first_param + static_cast<int>(i));
+  }
+  return out;
+}
+
+FileManager::FileManager(Connection& conn, Record& buffer, ErrorStatus& status)
+    : conn_(conn), buffer_(buffer), status_(status) {}
+
+FileManager::~FileManager() = default;
+
+int FileManager::Report(TableOperation op, bool report) {
+  if (report && handler_) return handler_->OnTableError(buffer_.table(), op, status_);
+  return kLevelNotify;
+}
+
+void FileManager::SetDriverError(const SqlError& e) {
+  status_.Set(e.duplicate_key ? kDuplicateKey : kFileSystemError, e.code, e.message);
+}
+
+Statement* FileManager::Prepared(const std::string& sql) {
+  auto it = statements_.find(sql);
+  if (it != statements_.end()) {
+    it->second->Reset();
+    return it->second.get();
+  }
+  auto stmt = conn_.Prepare(sql);
+  if (!stmt) {
+    SetDriverError(conn_.error());
+    return nullptr;
+  }
+  return statements_.emplace(sql, std::move(stmt)).first->second.get();
+}
+
+std::vector<Value> FileManager::PrimaryKeyValues() const {
+  std::vector<Value> out;
+  for (const Field* f : buffer_.primary_key().components()) out.push_back(ToColumnValue(*f, true));
+  return out;
+}
+
+void FileManager::TakeIdentityFromBuffer() { identity_ = PrimaryKeyValues(); }
+
+int FileManager::Open() {
+  // The table must exist: a cheap probe gives a clear error when it does not.
+  if (open_count_ == 0) {
+    Statement* probe = Prepared("SELECT 1 FROM " + buffer_.table() + " WHERE 1 = 0");
+    if (!probe || probe->Next() == Statement::Step::kError) {
+      if (probe) SetDriverError(probe->error());
+      return Report(TableOperation::kOpen, true) == kLevelBenign ? kLevelBenign : kLevelFatal;
+    }
+  }
+  ++open_count_;
+  status_.Clear();
+  return kLevelBenign;
+}
+
+int FileManager::Close() {
+  if (open_count_ > 0 && --open_count_ == 0) {
+    statements_.clear();
+    pass_through_.reset();
+  }
+  return kLevelBenign;
+}
+
+int FileManager::DoFetch(const Key& key, bool report) {
+  const auto& comps = key.components();
+  std::string order;
+  for (const Field* f : comps) order += (order.empty() ? "" : ", ") + f->name();
+  for (const Field* f : buffer_.primary_key().components()) order += ", " + f->name();
+  Statement* stmt = Prepared("SELECT " + ColumnList(buffer_) + " FROM " + buffer_.table() + " WHERE " +
+                             EqualityCondition(conn_, comps, 1) + " ORDER BY " + order + " LIMIT 1");
+  if (!stmt) return Report(TableOperation::kFetch, report);
+  for (size_t i = 0; i < comps.size(); ++i)
+    stmt->Bind(static_cast<int>(i + 1), ToColumnValue(*comps[i], true));
+  switch (stmt->Next()) {
+    case Statement::Step::kRow:
+      for (int i = 0; i < stmt->ColumnCount(); ++i)
+        FromColumnValue(*buffer_.fields()[static_cast<size_t>(i)], stmt->Column(i));
+      TakeIdentityFromBuffer();
+      stmt->Reset();
+      status_.Clear();
+      return kLevelBenign;
+    case Statement::Step::kDone:
+      status_.Set(kRecordNotFound);
+      return Report(TableOperation::kFetch, report);
+    case Statement::Step::kError:
+      SetDriverError(stmt->error());
+      return Report(TableOperation::kFetch, report);
+  }
+  return kLevelNotify;
+}
+
+int FileManager::Fetch(const Key& key) { return DoFetch(key, true); }
+int FileManager::TryFetch(const Key& key) { return DoFetch(key, false); }
+
+int FileManager::DoInsert(bool report) {
+  const Key& pk = buffer_.primary_key();
+  Field* auto_field = pk.auto_number() ? pk.components()[0] : nullptr;
+  bool assign_number = auto_field && (auto_field->is_null() || auto_field->Number() == 0);
+  std::string cols, params;
+  std::vector<const Field*> written;
+  for (const Field* f : buffer_.fields()) {
+    if (assign_number && f == auto_field) continue;
+    written.push_back(f);
+    cols += (cols.empty() ? "" : ", ") + f->name();
+    params += (params.empty() ? "" : ", ") + conn_.Placeholder(static_cast<int>(written.size()));
+  }
+  std::string sql = "INSERT INTO " + buffer_.table() + " (" + cols + ") VALUES (" + params + ")";
+  if (assign_number) sql += " RETURNING " + auto_field->name();
+  Statement* stmt = Prepared(sql);
+  if (!stmt) return Report(TableOperation::kInsert, report);
+  for (size_t i = 0; i < written.size(); ++i)
+    stmt->Bind(static_cast<int>(i + 1), ToColumnValue(*written[i], buffer_.IsKeyComponent(written[i])));
+  Statement::Step step = stmt->Next();
+  if (step == Statement::Step::kRow && assign_number) {
+    auto_field->FromValue(stmt->Column(0));
+    step = stmt->Next();
+  }
+  if (step == Statement::Step::kError) {
+    SetDriverError(stmt->error());
+    stmt->Reset();
+    return Report(TableOperation::kInsert, report);
+  }
+  stmt->Reset();
+  if (auto_field && !assign_number && conn_.engine() == Engine::kPostgres) {
+    // A row added with its own number leaves the identity sequence behind;
+    // move it past the highest number so the next assigned one is free.
+    std::string table = buffer_.table(), column = auto_field->name(), lower = column;
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    conn_.Execute("SELECT setval(pg_get_serial_sequence('" + table + "', '" + lower + "'), (SELECT MAX(" +
+                  column + ") FROM " + table + "))");
+  }
+  TakeIdentityFromBuffer();
+  status_.Clear();
+  return kLevelBenign;
+}
+
+int FileManager::Insert() { return DoInsert(true); }
+int FileManager::TryInsert() { return DoInsert(false); }
+
+int FileManager::DoUpdate(bool report) {
+  if (identity_.empty()) TakeIdentityFromBuffer();
+  const auto& pk = buffer_.primary_key().components();
+  std::string sets;
+  int n = 0;
+  for (const Field* f : buffer_.fields()) {
+    sets += n ? ", " : "";
+    ++n;
+    sets += f->name() + " = " + conn_.Placeholder(n);
+  }
+  Statement* stmt = Prepared("UPDATE " + buffer_.table() + " SET " + sets + " WHERE " +
+                             EqualityCondition(conn_, pk, n + 1));
+  if (!stmt) return Report(TableOperation::kUpdate, report);
+  int i = 0;
+  for (const Field* f : buffer_.fields()) stmt->Bind(++i, ToColumnValue(*f, buffer_.IsKeyComponent(f)));
+  for (const Value& v : identity_) stmt->Bind(++i, v);
+  Statement::Step step = stmt->Next();
+  if (step == Statement::Step::kError) {
+    SetDriverError(stmt->error());
+    stmt->Reset();
+    return Report(TableOperation::kUpdate, report);
+  }
+  int64_t changed = stmt->AffectedRows();
+  stmt->Reset();
+  if (changed == 0) {
+    status_.Set(kRecordNotAvailable);
+    return Report(TableOperation::kUpdate, report);
+  }
+  TakeIdentityFromBuffer();
+  status_.Clear();
+  return kLevelBenign;
+}
+
+int FileManager::Update() { return DoUpdate(true); }
+int FileManager::TryUpdate() { return DoUpdate(false); }
+
+int FileManager::DoDelete(bool report) {
+  if (identity_.empty()) TakeIdentityFromBuffer();
+  const auto& pk = buffer_.primary_key().components();
+  Statement* stmt = Prepared("DELETE FROM " + buffer_.table() + " WHERE " + EqualityCondition(conn_, pk, 1));
+  if (!stmt) return Report(TableOperation::kDelete, report);
+  int i = 0;
+  for (const Value& v : identity_) stmt->Bind(++i, v);
+  Statement::Step step = stmt->Next();
+  if (step == Statement::Step::kError) {
+    SetDriverError(stmt->error());
+    stmt->Reset();
+    return Report(TableOperation::kDelete, report);
+  }
+  int64_t changed = stmt->AffectedRows();
+  stmt->Reset();
+  if (changed == 0) {
+    status_.Set(kRecordNotAvailable);
+    return Report(TableOperation::kDelete, report);
+  }
+  identity_.clear();
+  status_.Clear();
+  return kLevelBenign;
+}
+
+int FileManager::Delete() { return DoDelete(true); }
+int FileManager::TryDelete() { return DoDelete(false); }
+
+bool FileManager::SetSql(std::string_view sql) {
+  pass_through_ = conn_.Prepare(sql);
+  if (!pass_through_) {
+    SetDriverError(conn_.error());
+    return false;
+  }
+  // Statements without rows (UPDATE ...) run now; a SELECT runs on its first
+  // row, which Next() then reads.
+  pass_through_pending_ = pass_through_->Next();
+  pass_through_read_ = false;
+  if (pass_through_pending_ == Statement::Step::kError) {
+    SetDriverError(pass_through_->error());
+    pass_through_.reset();
+    return false;
+  }
+  status_.Clear();
+  return true;
+}
+
+int FileManager::Next() {
+  if (!pass_through_) {
+    status_.Set(kRecordNotAvailable);
+    return kLevelNotify;
+  }
+  Statement::Step step = pass_through_pending_;
+  if (step == Statement::Step::kRow && pass_through_read_) step = pass_through_->Next();
+  pass_through_read_ = true;
+  pass_through_pending_ = step;
+  if (step == Statement::Step::kError) {
+    SetDriverError(pass_through_->error());
+    return kLevelFatal;
+  }
+  if (step == Statement::Step::kDone) {
+    status_.Set(kRecordNotAvailable);
+    return kLevelNotify;
+  }
+  const auto& fields = buffer_.fields();
+  int columns = pass_through_->ColumnCount();
+  for (int i = 0; i < columns && static_cast<size_t>(i) < fields.size(); ++i)
+    FromColumnValue(*fields[static_cast<size_t>(i)], pass_through_->Column(i));
+  TakeIdentityFromBuffer();
+  status_.Clear();
+  return kLevelBenign;
+}
+
+}  // namespace koru

@@ -1,0 +1,90 @@
+// The table manager of one table on one thread: reads and writes the record
+// buffer through prepared statements on the thread's connection, and runs
+// pass-through SQL whose rows it reads into the buffer by column position.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/data/error_status.h"
+#include "platform/data/record.h"
+#include "platform/runtime/levels.h"
+#include "platform/sql/connection.h"
+
+namespace koru {
+
+class FileManager {
+ public:
+  // The buffer, connection and status must outlive the manager.
+  FileManager(Connection& conn, Record& buffer, ErrorStatus& status);
+  ~FileManager();
+  FileManager(const FileManager&) = delete;
+  FileManager& operator=(const FileManager&) = delete;
+
+  Record& buffer() { return buffer_; }
+  Connection& connection() { return conn_; }
+  ErrorStatus& status() { return status_; }
+  // The handler that errors are reported to; nullptr reports to nobody.
+  void SetErrors(TableErrorHandler* handler) { handler_ = handler; }
+  bool is_open() const { return open_count_ > 0; }
+
+  // Open and Close nest: the table stays open until every Open is closed.
+  int Open();
+  int Close();
+  // Reads the first row, in key order, whose key components equal the
+  // buffer's. kLevelNotify when there is none; Fetch also reports that.
+  int Fetch(const Key& key);
+  int TryFetch(const Key& key);
+  // Adds the buffer as a new row; an auto-number key at 0 gets its number.
+  int Insert();
+  int TryInsert();
+  // Writes the buffer over the row last read or added (by its primary key as
+  // it was then), or over the buffer's own primary key when none was read.
+  int Update();
+  int TryUpdate();
+  int Delete();
+  int TryDelete();
+
+  // Pass-through SQL: runs the statement text as it stands. False, with the
+  // error in status() (code 90 and the driver's text), when it is refused.
+  bool SetSql(std::string_view sql);
+  // Reads the next row of the pass-through result into the buffer by column
+  // position. kLevelNotify (status 33) when there are no more rows.
+  int Next();
+
+  // Remembers the buffer's primary key as the identity of the current row;
+  // used by views after they read a row.
+  void TakeIdentityFromBuffer();
+
+ private:
+  int Report(TableOperation op, bool report);
+  Statement* Prepared(const std::string& sql);
+  std::vector<Value> PrimaryKeyValues() const;
+  int DoFetch(const Key& key, bool report);
+  int DoInsert(bool report);
+  int DoUpdate(bool report);
+  int DoDelete(bool report);
+  void SetDriverError(const SqlError& e);
+
+  Connection& conn_;
+  Record& buffer_;
+  ErrorStatus& status_;
+  TableErrorHandler* handler_ = nullptr;
+  int open_count_ = 0;
+  std::map<std::string, std::unique_ptr<Statement>> statements_;
+  std::vector<Value> identity_;
+  std::unique_ptr<Statement> pass_through_;
+  Statement::Step pass_through_pending_ = Statement::Step::kDone;
+  bool pass_through_read_ = false;
+};
+
+// The SELECT column list of a record ("A, B, C").
+std::string ColumnList(const Record& record);
+// WHERE text comparing `fields` with numbered parameters from `first_param`;
+// date and time columns compare NULL-safely.
+std::string EqualityCondition(const Connection& conn, const std::vector<Field*>& fields, int first_param);
+
+}  // namespace koru

@@ -1,0 +1,168 @@
+#include "platform/data/view_manager.h"
+
+#include "platform/data/column_codec.h"
+
+namespace koru {
+
+ViewManager::ViewManager(FileManager& file) : file_(file) { SetOrder(file.buffer().primary_key()); }
+
+void ViewManager::SetOrder(const Key& key, bool descending) {
+  order_ = &key;
+  descending_ = descending;
+  order_fields_ = key.components();
+  for (Field* f : file_.buffer().primary_key().components()) {
+    bool present = false;
+    for (Field* o : order_fields_) present = present || o == f;
+    if (!present) order_fields_.push_back(f);
+  }
+}
+
+std::string ViewManager::OrderExpression(const Field& f) const {
+  if (!NullableInKey(f)) return f.name();
+  bool pg = file_.connection().engine() == Engine::kPostgres;
+  if (f.type() == FieldType::kDate) return "COALESCE(" + f.name() + (pg ? ", DATE '0001-01-01')" : ", '')");
+  return "COALESCE(" + f.name() + (pg ? ", TIME '00:00:00')" : ", '')");
+}
+
+std::vector<Value> ViewManager::OrderValues() const {
+  std::vector<Value> out;
+  for (const Field* f : order_fields_) out.push_back(ToColumnValue(*f, true));
+  return out;
+}
+
+int ViewManager::Reset() {
+  range_values_.clear();
+  const auto& comps = order_->components();
+  for (size_t i = 0; i < range_components_ && i < comps.size(); ++i)
+    range_values_.push_back(ToColumnValue(*comps[i], true));
+  position_.clear();
+  start_values_.clear();
+  position_inclusive_ = false;
+  direction_ = Direction::kNone;
+  page_.clear();
+  exhausted_ = false;
+  return kLevelBenign;
+}
+
+int ViewManager::ResetFrom() {
+  Reset();
+  for (const Field* f : order_->components()) start_values_.push_back(ToColumnValue(*f, true));
+  position_inclusive_ = true;
+  return kLevelBenign;
+}
+
+bool ViewManager::FetchPage(bool forward) {
+  Connection& conn = file_.connection();
+  Record& rec = file_.buffer();
+  std::vector<Value> params;
+  std::string where;
+  auto add = [&](const std::string& cond) { where += (where.empty() ? " WHERE " : " AND ") + cond; };
+  auto param = [&](const Value& v) {
+    params.push_back(v);
+    return conn.Placeholder(static_cast<int>(params.size()));
+  };
+
+  const auto& comps = order_->components();
+  for (size_t i = 0; i < range_values_.size(); ++i) {
+    std::string p = param(range_values_[i]);
+    add(comps[i]->name() + (NullableInKey(*comps[i]) ? " IS NOT DISTINCT FROM " : " = ") + p);
+  }
+  if (!filter_.empty()) add("(" + filter_ + ")");
+
+  // Ascending on the key means "after" is ">" when reading forward.
+  bool greater = forward != descending_;
+  const std::vector<Field*>* cmp_fields = &order_fields_;
+  std::vector<Field*> key_only;
+  const std::vector<Value>* cmp_values = &position_;
+  bool inclusive = false;
+  if (position_.empty() && !start_values_.empty()) {
+    key_only = comps;
+    cmp_fields = &key_only;
+    cmp_values = &start_values_;
+    inclusive = forward;  // reading backward from a start excludes the start
+  }
+  if (!cmp_values->empty()) {
+    std::string lhs, rhs;
+    for (size_t i = 0; i < cmp_fields->size(); ++i) {
+      const Field& f = *(*cmp_fields)[i];
+      lhs += (i ? ", " : "") + OrderExpression(f);
+      std::string p = param((*cmp_values)[i]);
+      if (NullableInKey(f)) {
+        bool pg = conn.engine() == Engine::kPostgres;
+        std::string sentinel = f.type() == FieldType::kDate ? (pg ? "DATE '0001-01-01'" : "''")
+                                                            : (pg ? "TIME '00:00:00'" : "''");
+        if (pg) p = "CAST(" + p + " AS " + (f.type() == FieldType::kDate ? "DATE" : "TIME") + ")";
+        p = "COALESCE(" + p + ", " + sentinel + ")";
+      }
+      rhs += (i ? ", " : "") + p;
+    }
+    std::string op = greater ? (inclusive ? ">=" : ">") : (inclusive ? "<=" : "<");
+    add("(" + lhs + ") " + op + " (" + rhs + ")");
+  }
+
+  std::string order;
+  bool asc = forward != descending_;
+  for (const Field* f : order_fields_)
+    order += (order.empty() ? "" : ", ") + OrderExpression(*f) + (asc ? "" : " DESC");
+  std::string sql = "SELECT " + ColumnList(rec) + " FROM " + rec.table() + where + " ORDER BY " + order;
+  if (page_size_ > 0) sql += " LIMIT " + std::to_string(page_size_);
+
+  auto stmt = conn.Prepare(sql);
+  if (!stmt) {
+    file_.status().Set(kFileSystemError, conn.error().code, conn.error().message);
+    return false;
+  }
+  for (size_t i = 0; i < params.size(); ++i) stmt->Bind(static_cast<int>(i + 1), params[i]);
+  size_t rows = 0;
+  Statement::Step step;
+  while ((step = stmt->Next()) == Statement::Step::kRow) {
+    std::vector<Value> row;
+    row.reserve(static_cast<size_t>(stmt->ColumnCount()));
+    for (int i = 0; i < stmt->ColumnCount(); ++i) row.push_back(stmt->Column(i));
+    page_.push_back(std::move(row));
+    ++rows;
+  }
+  if (step == Statement::Step::kError) {
+    file_.status().Set(kFileSystemError, stmt->error().code, stmt->error().message);
+    return false;
+  }
+  exhausted_ = page_size_ == 0 || rows < page_size_;
+  return true;
+}
+
+int ViewManager::Read(bool forward) {
+  Direction wanted = forward ? Direction::kForward : Direction::kBackward;
+  if (direction_ != wanted) {
+    page_.clear();
+    exhausted_ = false;
+    direction_ = wanted;
+  }
+  Record& rec = file_.buffer();
+  for (;;) {
+    if (page_.empty()) {
+      if (exhausted_) {
+        file_.status().Set(kRecordNotAvailable);
+        return kLevelNotify;
+      }
+      if (!FetchPage(forward)) return kLevelFatal;
+      if (page_.empty()) {
+        file_.status().Set(kRecordNotAvailable);
+        return kLevelNotify;
+      }
+    }
+    std::vector<Value> row = std::move(page_.front());
+    page_.pop_front();
+    for (size_t i = 0; i < row.size() && i < rec.fields().size(); ++i)
+      FromColumnValue(*rec.fields()[i], row[i]);
+    position_ = OrderValues();
+    file_.TakeIdentityFromBuffer();
+    if (predicate_ && !predicate_()) continue;
+    file_.status().Clear();
+    return kLevelBenign;
+  }
+}
+
+int ViewManager::Next() { return Read(true); }
+int ViewManager::Previous() { return Read(false); }
+
+}  // namespace koru

@@ -1,0 +1,68 @@
+// An ordered, filtered view of one table, read page by page into the table's
+// buffer. Pages are fetched by key position (keyset paging), so a page costs
+// the same at the start and deep inside a large table.
+#pragma once
+
+#include <deque>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/data/file_manager.h"
+
+namespace koru {
+
+class ViewManager {
+ public:
+  // Reads into `file`'s buffer; `file` must outlive the view.
+  explicit ViewManager(FileManager& file);
+
+  // The key that orders the view; the primary key breaks ties.
+  void SetOrder(const Key& key, bool descending = false);
+  // Keeps the rows whose first `components` key components equal the
+  // buffer's values at the time of Reset().
+  void SetRange(size_t components) { range_components_ = components; }
+  // An SQL condition joined to the view's WHERE with AND; "" for none.
+  void SetFilter(std::string sql) { filter_ = std::move(sql); }
+  const std::string& filter() const { return filter_; }
+  // A further test on each row read; a row for which it is false is skipped.
+  void SetPredicate(std::function<bool()> predicate) { predicate_ = std::move(predicate); }
+  // Rows fetched per round trip; 0 reads the whole view at once.
+  void SetPageSize(size_t rows) { page_size_ = rows; }
+
+  // Positions before the first row. Captures the range values.
+  int Reset();
+  // Positions so that Next() reads the first row whose order key is at or
+  // after the buffer's key values (Previous() the last one before them).
+  int ResetFrom();
+  // Read the next or previous row into the buffer: kLevelBenign, kLevelNotify
+  // at either end, kLevelFatal when the database refused (status() holds it).
+  int Next();
+  int Previous();
+
+ private:
+  enum class Direction { kNone, kForward, kBackward };
+  int Read(bool forward);
+  bool FetchPage(bool forward);
+  std::string OrderExpression(const Field& f) const;
+  std::vector<Value> OrderValues() const;
+
+  FileManager& file_;
+  const Key* order_ = nullptr;
+  bool descending_ = false;
+  size_t range_components_ = 0;
+  std::vector<Value> range_values_;
+  std::string filter_;
+  std::function<bool()> predicate_;
+  size_t page_size_ = 64;
+
+  std::vector<Field*> order_fields_;  // key components, then primary key
+  std::vector<Value> position_;       // order values of the row last read
+  bool position_inclusive_ = false;   // ResetFrom: the start row itself counts
+  std::vector<Value> start_values_;   // ResetFrom: key values to start at
+  Direction direction_ = Direction::kNone;
+  std::deque<std::vector<Value>> page_;  // rows fetched, not yet read
+  bool exhausted_ = false;               // the last fetch in this direction hit the end
+};
+
+}  // namespace koru

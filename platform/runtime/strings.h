@@ -1,0 +1,51 @@
+// The run-time's string functions. Texts are UTF-8 and every position, length
+// and width counts characters (code points), never bytes.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace koru {
+
+// The text without its trailing blanks.
+std::string Clip(std::string_view text);
+
+// Upper and lower case of ASCII and of the Latin-1 letters (á é í ó ú ü ñ ...).
+std::string Upper(std::string_view text);
+std::string Lower(std::string_view text);
+
+// `length` characters from the 1-based `start`; a negative start counts from
+// the end (-1 is the last character). Only the part of the window that falls
+// inside the text is returned, so the result may be shorter than `length`.
+std::string Sub(std::string_view text, int start, int length);
+
+// Looks for `sub` at positions start, start+step, start+2*step ... of `text`
+// and returns the step number of the first match, (position - 1) / step + 1,
+// which with the default step of 1 is the 1-based position; 0 when not found.
+size_t InString(std::string_view sub, std::string_view text, int step = 1, int start = 1);
+
+// Left-justifies: leading blanks move to the end. With a length the result is
+// padded or cut to that many characters.
+std::string Left(std::string_view text);
+std::string Left(std::string_view text, int length);
+
+// Right-justifies: trailing blanks move to the front. With a length the result
+// is padded to that many characters; a text that is still too long once its
+// blanks are gone keeps its first `length` characters.
+std::string Right(std::string_view text);
+std::string Right(std::string_view text, int length);
+
+// `text` repeated and cut to `length` characters; blanks when `text` is empty.
+std::string All(std::string_view text, int length = 255);
+
+// True when the text, blanks around it aside, is a plain number: an optional
+// sign, digits and at most one decimal point, with at least one digit.
+bool Numeric(std::string_view text);
+
+// Single-byte Latin-1 to UTF-8 and back. Characters that Latin-1 cannot hold,
+// and malformed UTF-8, become '?', so byte offsets of fixed-width records hold.
+std::string Latin1ToUtf8(std::string_view latin1);
+std::string Utf8ToLatin1(std::string_view utf8);
+
+}  // namespace koru

@@ -1,0 +1,64 @@
+// The program's command line: database setup and its failures.
+#include "host/lib/cli.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "fixtures/test_database.h"
+
+namespace koru {
+namespace {
+
+struct Outcome {
+  int code;
+  std::string out, err;
+};
+
+Outcome Koru(std::vector<std::string> args) {
+  args.insert(args.begin(), "koru");
+  std::vector<const char*> argv;
+  for (const auto& a : args) argv.push_back(a.c_str());
+  std::ostringstream out, err;
+  int code = RunCommandLine(static_cast<int>(argv.size()), argv.data(), out, err);
+  return {code, out.str(), err.str()};
+}
+
+TEST(CliTest, InitCreatesTheSchemaAndLeavesItIntact) {
+  testing::TestDatabase db;
+  Outcome first = Koru({"db", "init", "--db", db.location()});
+  ASSERT_EQ(first.code, 0) << first.err;
+  Outcome second = Koru({"db", "init", "--db", db.location()});
+  EXPECT_EQ(second.code, 0) << second.err;
+  Outcome summary = Koru({"summary", "--db", db.location()});
+  EXPECT_EQ(summary.code, 0) << summary.err;
+  EXPECT_NE(summary.out.find(" tables"), std::string::npos);
+}
+
+TEST(CliTest, UnusableDatabaseGivesOneLineAndExitTwo) {
+  const std::vector<std::string> locations = {
+      "mysql://somewhere/db",                   // not an engine we speak
+      "postgresql://koru@127.0.0.1:1/nothing",  // nobody listens there
+      "postgresql://[bad",                      // malformed URL
+      "/no/such/folder/koru.db",                // folder does not exist
+  };
+  for (const auto& location : locations) {
+    SCOPED_TRACE(location);
+    Outcome r = Koru({"db", "init", "--db", location});
+    EXPECT_EQ(r.code, 2);
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+  }
+}
+
+TEST(CliTest, BadUsageIsExitTwo) {
+  EXPECT_EQ(Koru({"db"}).code, 2);
+  EXPECT_EQ(Koru({"frobnicate"}).code, 2);
+}
+
+TEST(CliTest, PasswordsAreNotPrinted) {
+  Outcome r = Koru({"db", "init", "--db", "postgresql://koru:s3cret@127.0.0.1:1/x"});
+  EXPECT_EQ(r.err.find("s3cret"), std::string::npos) << r.err;
+}
+
+}  // namespace
+}  // namespace koru
