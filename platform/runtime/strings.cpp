@@ -73,6 +73,16 @@ size_t DecodeUtf8(std::string_view text, size_t i, char32_t& cp) {
 
 }  // namespace
 
+bool IsValidUtf8(std::string_view text) {
+  char32_t cp;
+  for (size_t i = 0; i < text.size();) {
+    size_t len = DecodeUtf8(text, i, cp);
+    if (len == 0) return false;
+    i += len;
+  }
+  return true;
+}
+
 std::string Clip(std::string_view text) { return std::string(TrimTrailing(text)); }
 
 // Latin-1 letters U+00C0..U+00DE and U+00E0..U+00FE are two-byte sequences

@@ -45,6 +45,8 @@ bool Numeric(std::string_view text);
 
 // Single-byte Latin-1 to UTF-8 and back. Characters that Latin-1 cannot hold,
 // and malformed UTF-8, become '?', so byte offsets of fixed-width records hold.
+// Whether the bytes are well-formed UTF-8 (no overlong forms or surrogates).
+bool IsValidUtf8(std::string_view text);
 std::string Latin1ToUtf8(std::string_view latin1);
 std::string Utf8ToLatin1(std::string_view utf8);
 
