@@ -57,7 +57,7 @@
 #include "model/tva.h"
 #include "model/vsv.h"
 #include "model/vsy.h"
-#include "platform/data/error_status.h"
+#include "platform/runtime/error_status.h"
 #include "platform/data/file_manager.h"
 #include "platform/runtime/dates.h"
 #include "platform/runtime/levels.h"

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/data/error_status.h"
+#include "platform/runtime/error_status.h"
 #include "platform/data/record.h"
 #include "platform/runtime/levels.h"
 #include "platform/sql/connection.h"

@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/data/error_status.h"
+#include "platform/runtime/error_status.h"
 #include "platform/runtime/field.h"
 #include "platform/runtime/levels.h"
 

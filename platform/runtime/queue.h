@@ -7,13 +7,11 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/runtime/error_status.h"
 #include "platform/runtime/field.h"
 #include "platform/runtime/value.h"
 
 namespace koru {
-
-// The run-time's error code for a position or key that holds no row.
-inline constexpr int kEntryNotFound = 30;
 
 // One key of a sort order: a field of the queue's buffer and its direction.
 struct SortKey {
@@ -55,6 +53,10 @@ class Queue {
   void Sort(const SortOrder& order);
 
   size_t Records() const { return rows_.size(); }
+  // The stored values of row `position` (1-based, in range), without
+  // touching the buffer: what a list shows.
+  const std::vector<Value>& RowValues(size_t position) const { return rows_.at(position - 1); }
+  FieldGroup& buffer() const { return buffer_; }
   // Position of the current row; 0 when there is none.
   size_t Pointer() const { return current_; }
   // 0 after a successful operation, else kEntryNotFound.

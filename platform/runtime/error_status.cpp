@@ -1,4 +1,4 @@
-#include "platform/data/error_status.h"
+#include "platform/runtime/error_status.h"
 
 namespace koru {
 

@@ -1,0 +1,164 @@
+#include "platform/classlib/window_manager.h"
+
+#include "platform/runtime/procedure_table.h"
+#include "platform/runtime/strings.h"
+
+namespace koru {
+
+WindowManager::WindowManager(ThreadContext& thread, std::string title)
+    : thread_(thread), window_(thread, std::move(title)) {}
+
+uint8_t WindowManager::Run() {
+  if (Init() == kLevelBenign) Ask();
+  Kill();
+  return Response == 0 ? response::kCancelled : Response;
+}
+
+uint8_t WindowManager::Run(uint16_t number, uint8_t request) {
+  auto it = procedures_.find(number);
+  const ProcedureTable* table = session().procedures();
+  if (it == procedures_.end() || !table) return response::kCancelled;
+  thread_.GlobalRequest = request;
+  thread_.GlobalResponse = 0;
+  table->Call(thread_, it->second);
+  return thread_.GlobalResponse;
+}
+
+int WindowManager::Init() {
+  Request = thread_.GlobalRequest;
+  Response = 0;
+  Dead = false;
+  return kLevelBenign;
+}
+
+int WindowManager::Kill() {
+  if (Dead) return kLevelNotify;
+  Dead = true;
+  for (WindowComponent* c : components_) c->Kill();
+  window_.Close();
+  return kLevelBenign;
+}
+
+void WindowManager::Ask() {
+  if (!window_.is_open()) return;
+  for (;;) {
+    event_ = window_.Accept();
+    int level = TakeEvent();
+    if (event_.id == event::kCloseWindow && level != kLevelNotify) break;
+    if (level == kLevelFatal) break;
+    if (!window_.is_open()) break;
+  }
+}
+
+int WindowManager::TakeEvent() {
+  for (WindowComponent* c : components_) {
+    int level = c->TakeEvent(event_);
+    if (level != kLevelBenign) return level;
+  }
+  int level = kLevelBenign;
+  if (event_.control != 0 && event::IsFieldEvent(event_.id)) {
+    switch (event_.id) {
+      case event::kAccepted:
+        level = TakeAccepted();
+        break;
+      case event::kSelected:
+        level = TakeSelected();
+        break;
+      case event::kNewSelection:
+        level = TakeNewSelection();
+        break;
+      default:
+        break;
+    }
+    if (level == kLevelBenign) level = TakeFieldEvent();
+    return level;
+  }
+  return TakeWindowEvent();
+}
+
+int WindowManager::TakeAccepted() {
+  if (OkControl != 0 && field() == OkControl) return TakeCompleted();
+  if (CancelControl != 0 && field() == CancelControl) {
+    Response = response::kCancelled;
+    window_.Post(event::kCloseWindow);
+  }
+  return kLevelBenign;
+}
+
+int WindowManager::TakeSelected() { return kLevelBenign; }
+int WindowManager::TakeNewSelection() { return kLevelBenign; }
+int WindowManager::TakeFieldEvent() { return kLevelBenign; }
+
+int WindowManager::TakeWindowEvent() {
+  if (event_.id == event::kCloseWindow && Response == 0) Response = response::kCancelled;
+  return kLevelBenign;
+}
+
+int WindowManager::TakeCompleted() {
+  Update();
+  // Required entries must hold a value before anything is stored.
+  for (const auto& c : window_.controls()) {
+    if (!c->required || !window_.Usable(*c) || !c->use) continue;
+    if (Clip(c->use->Text()).empty() || (c->use->type() != FieldType::kCString &&
+                                         c->use->type() != FieldType::kString && c->use->Number() == 0)) {
+      window_.Select(c->id());
+      Message(std::string(kRequiredFieldText), std::string(kRequiredFieldCaption), MessageIcon::kExclamation);
+      return kLevelNotify;
+    }
+  }
+  if (primary_) {
+    int level = kLevelBenign;
+    switch (Request) {
+      case request::kInsert:
+        level = primary_->Insert();
+        break;
+      case request::kChange:
+        level = primary_->Update();
+        break;
+      case request::kDelete:
+        level = primary_->Delete();
+        break;
+      default:
+        break;
+    }
+    // A row the database refused is never passed off as saved: the form
+    // stays open with the row as typed.
+    if (level != kLevelBenign) return kLevelNotify;
+  }
+  Response = response::kCompleted;
+  window_.Post(event::kCloseWindow);
+  return kLevelBenign;
+}
+
+int WindowManager::PrimeUpdate() {
+  if (Request == request::kInsert && primary_) {
+    primary_->buffer().Clear();
+    PrimeFields();
+  }
+  return kLevelBenign;
+}
+
+void WindowManager::Update() { window_.Update(); }
+
+void WindowManager::Reset(bool force) {
+  for (WindowComponent* c : components_) c->Reset(force);
+  window_.Display();
+}
+
+int WindowManager::Feq(std::string_view label) const {
+  const Control* c = window_.Find(label);
+  return c ? c->id() : 0;
+}
+
+MessageButton WindowManager::Message(const std::string& text, const std::string& caption, MessageIcon icon,
+                                     unsigned buttons, MessageButton default_button) {
+  MessageBoxSpec spec;
+  spec.text = text;
+  spec.caption = caption;
+  spec.icon = icon;
+  spec.buttons = buttons;
+  spec.default_button = default_button;
+  return session().Message(thread_, spec);
+}
+
+}  // namespace koru

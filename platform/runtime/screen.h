@@ -1,0 +1,50 @@
+// Where windows are shown and clerks answer: the browser host, the scripted
+// test screen, or none for unattended runs. The session calls OnWindow* with
+// its lock held; AskMessage without it, and it blocks until answered.
+#pragma once
+
+#include <string>
+
+#include "platform/runtime/message_box.h"
+
+namespace koru {
+
+class Window;
+
+class Screen {
+ public:
+  virtual ~Screen() = default;
+  // False for unattended runs: there, a window or a message is a programming
+  // error that becomes a log line.
+  virtual bool interactive() const = 0;
+  virtual void OnWindowOpened(Window& window) {}
+  virtual void OnWindowChanged(Window& window) {}
+  virtual void OnWindowClosed(Window& window) {}
+  // `thread` is the number of the asking thread; a screen that answers from
+  // another thread calls Session::ResumeFromMessage(thread) first.
+  virtual MessageButton AskMessage(const MessageBoxSpec& spec, int thread) = 0;
+  // A generated file handed to the launcher: the browser opens or downloads
+  // it, the scripted screen records it.
+  virtual bool OpenFile(const std::string& path) = 0;
+  virtual void Beep() {}
+  virtual void SetClipboard(const std::string& text) { clipboard_ = text; }
+  virtual std::string Clipboard() const { return clipboard_; }
+  virtual void SetWaitCursor(bool on) {}
+  // The session is ending: a message still waiting takes its default answer
+  // and later ones are answered at once.
+  virtual void Cancel() {}
+
+ private:
+  std::string clipboard_;
+};
+
+// The screen of unattended runs: nothing is shown, every message takes its
+// default button.
+class NullScreen final : public Screen {
+ public:
+  bool interactive() const override { return false; }
+  MessageButton AskMessage(const MessageBoxSpec& spec, int) override { return spec.default_button; }
+  bool OpenFile(const std::string&) override { return false; }
+};
+
+}  // namespace koru

@@ -1,0 +1,179 @@
+#include "platform/runtime/session.h"
+
+#include <chrono>
+
+#include "platform/runtime/window.h"
+
+namespace koru {
+
+Connection* ThreadContext::connection() {
+  if (!connection_) {
+    std::string error;
+    connection_ = session_.connect_ ? session_.connect_(&error) : nullptr;
+    if (!connection_)
+      errors_.Set(kFileSystemError, "", error.empty() ? "no database for this session" : error);
+  }
+  return connection_.get();
+}
+
+Session::Session(std::unique_ptr<Screen> screen, ConnectionFactory connect)
+    : screen_(screen ? std::move(screen) : std::make_unique<NullScreen>()), connect_(std::move(connect)) {}
+
+Session::~Session() {
+  {
+    std::unique_lock<std::mutex> lock(lock_);
+    closing_ = true;
+    // Ask every window to close; parked threads wake to take the event.
+    for (Window* w : windows_) w->DeliverWindowEvent(event::kCloseWindow);
+    for (auto& [number, thread] : threads_) {
+      thread->waiting_ = false;
+      thread->wake_.notify_all();
+    }
+  }
+  screen_->Cancel();
+  for (std::thread& t : os_threads_)
+    if (t.joinable()) t.join();
+}
+
+int Session::Start(std::function<void(ThreadContext&)> body) {
+  std::unique_lock<std::mutex> lock(lock_);
+  return StartLocked(std::move(body));
+}
+
+int Session::Start(ThreadContext&, std::function<void(ThreadContext&)> body) {
+  return StartLocked(std::move(body));
+}
+
+int Session::StartLocked(std::function<void(ThreadContext&)> body) {
+  int number = next_thread_++;
+  auto context = std::make_unique<ThreadContext>(*this, number);
+  ThreadContext* raw = context.get();
+  threads_.emplace(number, std::move(context));
+  ++running_;  // counted from now, so WaitIdle cannot slip in before it starts
+  os_threads_.emplace_back([this, raw, body = std::move(body)]() mutable { Run(raw, std::move(body)); });
+  return number;
+}
+
+void Session::Run(ThreadContext* thread, std::function<void(ThreadContext&)> body) {
+  thread->held_ = std::unique_lock<std::mutex>(lock_);
+  body(*thread);
+  for (Window* w : std::vector<Window*>(thread->windows_)) w->Close();
+  thread->finished_ = true;
+  thread->connection_.reset();
+  --running_;
+  idle_.notify_all();
+  thread->held_.unlock();
+}
+
+std::vector<int> Session::LiveThreads() {
+  std::vector<int> out;
+  for (auto& [number, thread] : threads_)
+    if (!thread->finished_) out.push_back(number);
+  return out;
+}
+
+bool Session::PostToThread(int number, Event e) {
+  auto it = threads_.find(number);
+  if (it == threads_.end() || it->second->windows_.empty()) return false;
+  Window* w = it->second->windows_.back();
+  w->Post(e.id, e.control, e.keycode);
+  Wake(*it->second);
+  return true;
+}
+
+std::vector<Window*> Session::OpenWindows() { return windows_; }
+
+bool Session::WaitIdle(int timeout_ms) {
+  std::unique_lock<std::mutex> lock(lock_);
+  return idle_.wait_for(lock, std::chrono::milliseconds(timeout_ms), [this] { return running_ == 0; });
+}
+
+void Session::Park(ThreadContext& thread) {
+  for (Window* w : thread.windows_)
+    if (w->changed()) {
+      w->ClearChanged();
+      screen_->OnWindowChanged(*w);
+    }
+  thread.waiting_ = true;
+  --running_;
+  idle_.notify_all();
+  thread.wake_.wait(thread.held_, [&] { return !thread.waiting_ || closing_; });
+  if (thread.waiting_) {  // woken by the session closing
+    thread.waiting_ = false;
+    ++running_;
+  }
+}
+
+void Session::Wake(ThreadContext& thread) {
+  if (!thread.waiting_) return;
+  thread.waiting_ = false;
+  ++running_;
+  thread.wake_.notify_all();
+}
+
+MessageButton Session::Message(ThreadContext& thread, const MessageBoxSpec& spec) {
+  if (spec.buttons == 0) {
+    Log("message box without buttons, not shown: " + spec.text);
+    return kButtonNone;
+  }
+  if (!interactive()) {
+    Log("message without a screen: " + spec.caption + ": " + spec.text);
+    return spec.default_button;
+  }
+  if (closing_) return spec.default_button;
+  for (Window* w : thread.windows_)
+    if (w->changed()) {
+      w->ClearChanged();
+      screen_->OnWindowChanged(*w);
+    }
+  thread.in_message_ = true;
+  --running_;
+  idle_.notify_all();
+  thread.held_.unlock();
+  MessageButton answer = screen_->AskMessage(spec, thread.number());
+  thread.held_.lock();
+  if (thread.in_message_) {
+    thread.in_message_ = false;
+    ++running_;
+  }
+  return answer;
+}
+
+void Session::ResumeFromMessage(int number) {
+  std::unique_lock<std::mutex> lock(lock_);
+  auto it = threads_.find(number);
+  if (it == threads_.end() || !it->second->in_message_) return;
+  it->second->in_message_ = false;
+  ++running_;
+}
+
+void Session::Yield(ThreadContext& thread) {
+  for (Window* w : thread.windows_)
+    if (w->changed()) {
+      w->ClearChanged();
+      screen_->OnWindowChanged(*w);
+    }
+  thread.held_.unlock();
+  std::this_thread::yield();
+  thread.held_.lock();
+}
+
+void Session::Log(const std::string& line) {
+  if (log_) log_(line);
+}
+
+void Session::WindowOpened(Window& window) {
+  windows_.push_back(&window);
+  if (interactive()) screen_->OnWindowOpened(window);
+}
+
+void Session::WindowClosed(Window& window) {
+  for (auto it = windows_.begin(); it != windows_.end(); ++it)
+    if (*it == &window) {
+      windows_.erase(it);
+      break;
+    }
+  if (interactive()) screen_->OnWindowClosed(window);
+}
+
+}  // namespace koru
