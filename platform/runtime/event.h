@@ -9,8 +9,18 @@ namespace event {
 // Field events: they name the control they happened to.
 inline constexpr int kAccepted = 0x01;
 inline constexpr int kNewSelection = 0x02;
+inline constexpr int kScrollUp = 0x03;
+inline constexpr int kScrollDown = 0x04;
+inline constexpr int kPageUp = 0x05;
+inline constexpr int kPageDown = 0x06;
+inline constexpr int kScrollTop = 0x07;
+inline constexpr int kScrollBottom = 0x08;
+inline constexpr int kLocate = 0x09;
+inline constexpr int kExpanded = 0x0B;    // a tree row was expanded
+inline constexpr int kContracted = 0x0C;  // a tree row was collapsed
 inline constexpr int kAlertKey = 0x0F;
 inline constexpr int kSelected = 0x101;
+inline constexpr int kHeaderPressed = 0x10A;  // a list's column heading was clicked
 // Window events.
 inline constexpr int kCloseWindow = 0x201;
 inline constexpr int kCloseDown = 0x202;

@@ -3,6 +3,7 @@
 // its lock held; AskMessage without it, and it blocks until answered.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "platform/runtime/message_box.h"
@@ -20,9 +21,12 @@ class Screen {
   virtual void OnWindowOpened(Window& window) {}
   virtual void OnWindowChanged(Window& window) {}
   virtual void OnWindowClosed(Window& window) {}
-  // `thread` is the number of the asking thread; a screen that answers from
-  // another thread calls Session::ResumeFromMessage(thread) first.
-  virtual MessageButton AskMessage(const MessageBoxSpec& spec, int thread) = 0;
+  // Shows a message of thread `thread`, with the session lock held. An answer
+  // known at once is returned; otherwise nullopt, and the session waits for
+  // it in AwaitAnswer without the lock. A screen that answers from another
+  // thread calls Session::ResumeFromMessage(thread) before it wakes the asker.
+  virtual std::optional<MessageButton> ShowMessage(const MessageBoxSpec& spec, int thread) = 0;
+  virtual MessageButton AwaitAnswer(int thread) = 0;
   // A generated file handed to the launcher: the browser opens or downloads
   // it, the scripted screen records it.
   virtual bool OpenFile(const std::string& path) = 0;
@@ -43,7 +47,10 @@ class Screen {
 class NullScreen final : public Screen {
  public:
   bool interactive() const override { return false; }
-  MessageButton AskMessage(const MessageBoxSpec& spec, int) override { return spec.default_button; }
+  std::optional<MessageButton> ShowMessage(const MessageBoxSpec& spec, int) override {
+    return spec.default_button;
+  }
+  MessageButton AwaitAnswer(int) override { return kButtonNone; }
   bool OpenFile(const std::string&) override { return false; }
 };
 

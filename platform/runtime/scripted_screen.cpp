@@ -11,8 +11,8 @@ void ScriptedScreen::Fail(const std::string& line) {
   if (on_failure_) on_failure_(line);
 }
 
-MessageButton ScriptedScreen::AskMessage(const MessageBoxSpec& spec, int thread) {
-  std::unique_lock<std::mutex> lock(mutex_);
+std::optional<MessageButton> ScriptedScreen::ShowMessage(const MessageBoxSpec& spec, int thread) {
+  std::lock_guard<std::mutex> lock(mutex_);
   history_.push_back(spec);
   if (cancelled_) return spec.default_button;
   if (!expected_.empty()) {
@@ -25,8 +25,13 @@ MessageButton ScriptedScreen::AskMessage(const MessageBoxSpec& spec, int thread)
   pending_ = spec;
   pending_thread_ = thread;
   answer_.reset();
+  return std::nullopt;
+}
+
+MessageButton ScriptedScreen::AwaitAnswer(int) {
+  std::unique_lock<std::mutex> lock(mutex_);
   answered_.wait(lock, [&] { return answer_.has_value() || cancelled_; });
-  MessageButton answer = answer_.value_or(spec.default_button);
+  MessageButton answer = answer_.value_or(pending_ ? pending_->default_button : kButtonNone);
   pending_.reset();
   answer_.reset();
   return answer;
@@ -171,6 +176,10 @@ std::string ScriptedScreen::ChooseTab(std::string_view tab_label) {
 std::string ScriptedScreen::PressKey(int keycode, std::string_view label) {
   return Act(
       label, [&](Window& w, Control* c) { return w.DeliverKey(keycode, c ? c->id() : 0); }, false);
+}
+
+std::string ScriptedScreen::SendFieldEvent(std::string_view label, int event_id, int keycode) {
+  return Act(label, [&](Window& w, Control* c) { return w.DeliverFieldEvent(c->id(), event_id, keycode); });
 }
 
 std::string ScriptedScreen::PostWindowEvent(int event_id) {

@@ -32,7 +32,8 @@ class ScriptedScreen final : public Screen {
   void Attach(Session& session) { session_ = &session; }
 
   bool interactive() const override { return true; }
-  MessageButton AskMessage(const MessageBoxSpec& spec, int thread) override;
+  std::optional<MessageButton> ShowMessage(const MessageBoxSpec& spec, int thread) override;
+  MessageButton AwaitAnswer(int thread) override;
   bool OpenFile(const std::string& path) override;
   void Beep() override { ++beeps_; }
   void Cancel() override;
@@ -59,6 +60,8 @@ class ScriptedScreen final : public Screen {
   std::string ChooseTab(std::string_view tab_label);
   std::string PressKey(int keycode, std::string_view label = "");
   std::string PostWindowEvent(int event_id);
+  // Scrolling a list, pressing a heading (keycode = column), and the like.
+  std::string SendFieldEvent(std::string_view label, int event_id, int keycode = 0);
   std::string CloseTopWindow();
 
   // --- messages --------------------------------------------------------------

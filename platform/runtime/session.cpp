@@ -126,11 +126,12 @@ MessageButton Session::Message(ThreadContext& thread, const MessageBoxSpec& spec
       w->ClearChanged();
       screen_->OnWindowChanged(*w);
     }
+  if (std::optional<MessageButton> at_once = screen_->ShowMessage(spec, thread.number())) return *at_once;
   thread.in_message_ = true;
   --running_;
   idle_.notify_all();
   thread.held_.unlock();
-  MessageButton answer = screen_->AskMessage(spec, thread.number());
+  MessageButton answer = screen_->AwaitAnswer(thread.number());
   thread.held_.lock();
   if (thread.in_message_) {
     thread.in_message_ = false;

@@ -208,6 +208,13 @@ std::string Window::DeliverKey(int keycode, int control) {
   return "";
 }
 
+std::string Window::DeliverFieldEvent(int control, int event_id, int keycode) {
+  std::string refused = Refusal(control);
+  if (!refused.empty()) return refused;
+  Enqueue(Event{event_id, control, keycode});
+  return "";
+}
+
 std::string Window::DeliverWindowEvent(int event_id) {
   if (!open_) return "the window is closed";
   Enqueue(Event{event_id, 0, 0});

@@ -83,6 +83,10 @@ class Window {
   std::string DeliverTab(int sheet, int tab);
   std::string DeliverKey(int keycode, int control = 0);
   std::string DeliverWindowEvent(int event_id);
+  // Any other field event of a usable control (scrolling a list, a heading
+  // pressed, a tree row expanded); `keycode` carries a detail such as the
+  // column or the row.
+  std::string DeliverFieldEvent(int control, int event_id, int keycode = 0);
 
  private:
   std::string Refusal(int control) const;
