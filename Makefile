@@ -4,7 +4,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo $(if $(CI),-DKORU_WERROR=ON,)
 
-.PHONY: all deps build run test clean format
+.PHONY: all deps build build-tsan run test clean format
 
 all: build
 
@@ -15,12 +15,17 @@ build: deps
 	@cmake -S . -B $(BUILD) -G Ninja $(CMAKE_FLAGS) >/dev/null
 	@cmake --build $(BUILD) -j $(JOBS)
 
+# The same suite built with ThreadSanitizer, run once on SQLite.
+build-tsan: deps
+	@cmake --preset tsan $(if $(CI),-DKORU_WERROR=ON,) >/dev/null
+	@cmake --build build-tsan -j $(JOBS)
+
 run: build
 	@[ -f koru.db ] || $(BUILD)/koru db init --db koru.db --demo
 	@$(BUILD)/koru summary --db koru.db
 
-test: build
-	@scripts/with-postgres.sh scripts/run-tests.sh $(BUILD)
+test: build build-tsan
+	@scripts/with-postgres.sh scripts/run-tests.sh $(BUILD) build-tsan
 
 format:
 	@git ls-files '*.cpp' '*.h' | xargs clang-format -i

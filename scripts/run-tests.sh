@@ -2,9 +2,15 @@
 # Runs the CTest suite once on SQLite and once on the PostgreSQL of KORU_PG_URL.
 set -uo pipefail
 build=$1
+tsan=${2:-}
 status=0
 echo "=== test suite on SQLite"
 KORU_TEST_DB=sqlite ctest --test-dir "$build" --output-on-failure -j "$(nproc)" || status=1
 echo "=== test suite on PostgreSQL"
 KORU_TEST_DB="$KORU_PG_URL" ctest --test-dir "$build" --output-on-failure -j "$(nproc)" || status=1
+if [ -n "$tsan" ]; then
+  echo "=== test suite on SQLite under ThreadSanitizer"
+  KORU_TEST_DB=sqlite TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
+    ctest --test-dir "$tsan" --output-on-failure -j "$(nproc)" || status=1
+fi
 exit $status
