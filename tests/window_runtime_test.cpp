@@ -42,6 +42,7 @@ class SampleForm : public WindowManager {
     OkControl = w.Add(ControlKind::kButton, "?OK").id();
     CancelControl = w.Add(ControlKind::kButton, "?Cancel").id();
     w.AddAlert(key::kAltF12);
+    EnableHistory(key::kCtrl + 'H');
     w.Open();
     // The window's own logic shows the control; security keeps it hidden.
     w["?Locked"].SetHidden(false);
@@ -98,6 +99,18 @@ TEST_F(WindowRuntimeTest, TypedValuesReachTheirFieldsThroughThePicture) {
   EXPECT_EQ(screen_->Press("?OK"), "");
   EXPECT_TRUE(screen_->WindowTitles().empty());
   EXPECT_EQ(response_, response::kCompleted);
+}
+
+TEST_F(WindowRuntimeTest, HistoryKeyBringsBackTheLastSavedValue) {
+  Open("Test:Form");
+  screen_->Type("?LOC:AMOUNT", "5");
+  screen_->Press("?OK");
+  locals_.AMOUNT = 0;
+  Open("Test:Form");
+  EXPECT_EQ(screen_->PressKey(key::kCtrl + 'H', "?LOC:AMOUNT"), "");
+  EXPECT_DOUBLE_EQ(locals_.AMOUNT, 5);
+  EXPECT_EQ(trace_.back(), "accepted ?LOC:AMOUNT");  // as if the clerk had typed it
+  screen_->Press("?Cancel");
 }
 
 TEST_F(WindowRuntimeTest, HiddenDisabledAndLockedControlsTakeNoInput) {

@@ -87,10 +87,24 @@ int WindowManager::TakeAccepted() {
 
 int WindowManager::TakeSelected() { return kLevelBenign; }
 int WindowManager::TakeNewSelection() { return kLevelBenign; }
-int WindowManager::TakeFieldEvent() { return kLevelBenign; }
 
 int WindowManager::TakeWindowEvent() {
   if (event_.id == event::kCloseWindow && Response == 0) Response = response::kCancelled;
+  return kLevelBenign;
+}
+
+int WindowManager::TakeFieldEvent() {
+  if (history_key_ != 0 && event_.id == event::kAlertKey && event_.keycode == history_key_) {
+    Control* c = window_.Get(event_.control ? event_.control : window_.focus());
+    if (c && c->use && window_.Usable(*c) && !c->read_only) {
+      auto& saved = session().FieldHistory(window_.title);
+      auto it = saved.find(c->label());
+      if (it != saved.end()) {
+        window_.Change(c->id(), it->second);
+        window_.Post(event::kAccepted, c->id());
+      }
+    }
+  }
   return kLevelBenign;
 }
 
@@ -125,9 +139,19 @@ int WindowManager::TakeCompleted() {
     // stays open with the row as typed.
     if (level != kLevelBenign) return kLevelNotify;
   }
+  if (history_key_ != 0) {
+    auto& saved = session().FieldHistory(window_.title);
+    for (const auto& c : window_.controls())
+      if (c->use) saved[c->label()] = c->value_text;
+  }
   Response = response::kCompleted;
   window_.Post(event::kCloseWindow);
   return kLevelBenign;
+}
+
+void WindowManager::EnableHistory(int keycode) {
+  history_key_ = keycode;
+  window_.AddAlert(keycode);
 }
 
 int WindowManager::PrimeUpdate() {

@@ -69,6 +69,9 @@ class WindowManager {
   void AddUpdateProcedure(uint16_t number, std::string procedure) {
     procedures_[number] = std::move(procedure);
   }
+  // Field history: pressing `keycode` in an entry puts back the value that
+  // entry had when this form was last saved in the session.
+  void EnableHistory(int keycode);
   // The table a form stores its row in.
   void SetPrimary(FileManager* primary) { primary_ = primary; }
   FileManager* primary() { return primary_; }
@@ -104,6 +107,7 @@ class WindowManager {
   FileManager* primary_ = nullptr;
   std::vector<WindowComponent*> components_;
   std::map<uint16_t, std::string> procedures_;
+  int history_key_ = 0;
 };
 
 // The message a form shows when a required entry is empty, and its caption.

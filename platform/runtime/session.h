@@ -115,6 +115,9 @@ class Session {
   void ResumeFromMessage(int thread);
   // Lets the screen and other threads in: releases the lock for a moment.
   void Yield(ThreadContext& thread);
+  // Field history of forms: the values each form's entries had when it was
+  // last saved, by form and control label, kept for the session's life.
+  std::map<std::string, std::string>& FieldHistory(const std::string& form) { return history_[form]; }
   // Where lines about programming errors of unattended runs go.
   void SetLogSink(std::function<void(const std::string&)> sink) { log_ = std::move(sink); }
   void Log(const std::string& line);
@@ -143,6 +146,7 @@ class Session {
   std::vector<std::thread> os_threads_;
   std::vector<Window*> windows_;
   std::function<void(const std::string&)> log_;
+  std::map<std::string, std::map<std::string, std::string>> history_;
   bool closing_ = false;
 };
 
