@@ -11,6 +11,7 @@ std::vector<std::unique_ptr<Record>> NewTableRecords() {
   AddNoveltyAndEmployeeTables(out);
   AddPayrollAndStructureTables(out);
   AddReferenceTables(out);
+  AddSuiteTables(out);
   return out;
 }
 

@@ -16,5 +16,8 @@ void AddNoveltyAndEmployeeTables(std::vector<std::unique_ptr<Record>>& out);
 void AddPayrollAndStructureTables(std::vector<std::unique_ptr<Record>>& out);
 // Reference and lookup tables of the sibling modules, and the rest.
 void AddReferenceTables(std::vector<std::unique_ptr<Record>>& out);
+// The shared library's own store: users, access rights, per-control security
+// and the audit trail.
+void AddSuiteTables(std::vector<std::unique_ptr<Record>>& out);
 
 }  // namespace koru::model
