@@ -10,6 +10,7 @@
 #include "fixtures/test_database.h"
 #include "host/lib/schema_setup.h"
 #include "model/catalog.h"
+#include "platform/zeb80/rights.h"
 
 namespace koru {
 namespace {
@@ -176,6 +177,18 @@ TEST_F(DemoDataTest, EveryEmployeeDistributionIsMadeOfStructureValues) {
             0);
   EXPECT_GE(Scalar("SELECT COUNT(*) FROM EMPV"), 10);
   EXPECT_EQ(Scalar("SELECT COUNT(*) FROM EMPV WHERE EMPLEADO NOT IN (SELECT EMPLEADO FROM EMP)"), 0);
+}
+
+TEST_F(DemoDataTest, AClerkWithEveryRightOneWhoOnlyLooksAndOneRefused) {
+  ErrorStatus status;
+  ProcedureRights clerk = O_VERIFI(*conn_, "DEMO", "NOMINA", "vepa:Mno220", status);
+  EXPECT_TRUE(clerk.allowed);
+  EXPECT_EQ(clerk.insert + clerk.change + clerk.erase, 3);
+  ProcedureRights viewer = O_VERIFI(*conn_, "CONSULTA", "NOMINA", "Vepa:FrmNVN", status);
+  EXPECT_TRUE(viewer.allowed);
+  EXPECT_EQ(viewer.insert + viewer.change + viewer.erase + viewer.view_only, 0);
+  EXPECT_FALSE(O_VERIFI(*conn_, "CONSULTA", "NOMINA", "Vepa:WinNVNGen", status).allowed);
+  EXPECT_FALSE(O_VERIFI(*conn_, "VISITA", "NOMINA", "Korum:TreeApp", status).allowed);
 }
 
 TEST_F(DemoDataTest, LoadingAgainAddsNothing) {

@@ -57,9 +57,11 @@
 #include "model/tva.h"
 #include "model/vsv.h"
 #include "model/vsy.h"
-#include "platform/runtime/error_status.h"
+#include "model/zde.h"
+#include "model/zus.h"
 #include "platform/data/file_manager.h"
 #include "platform/runtime/dates.h"
+#include "platform/runtime/error_status.h"
 #include "platform/runtime/levels.h"
 
 namespace koru {
@@ -1321,6 +1323,75 @@ constexpr std::string_view kDemoValues[][2] = {
     {"Koru:HonCptoRet", "0410"}, {"Koru:CptoUtil", "0500"}, {"Koru:CptoUtil2", "0501"},
 };
 
+// --- users and access rights --------------------------------------------------
+
+// The application under which the suite keeps the module's rights.
+constexpr std::string_view kApplication = "NOMINA";
+
+// Every procedure key of the module, as each window spells it, and the
+// shared library's security dialog.
+constexpr std::string_view kProcedureKeys[] = {
+    "Korum:TreeApp",   "vepa:Mno220",    "voxu:mnu",       "Vepa:FrmNVN",     "Vepa:BrwNVN",
+    "Vepa:BrwNVNcor",  "Vepa:WinNVNGen", "Koru:SlcCPT",    "Vepa:SlcAHE",     "vepa:SLCaxE",
+    "vepa:SLCMSP",     "vepa:SlcNVNgen", "Koru:SlcEMPV",   "Koru:SlcEMPn",    "vepa:Mno2203",
+    "vepa:Mno2204",    "Vepa:Nom2202",   "vepa:winNvCrit", "KORU:WinSlcEMPf", "Koru:GenAnticipos",
+    "Vepa:MLQ_NVN",    "Koru:FrmDTRV",   "Koru:BrwDTRV",   "Koru:FrmQCLDTRV", "Koru:WinClaDTRV",
+    "Koru:BrwNVNDTRV", "Koru:WinClaHon", "Koru:BrwNVNHON", "Kapu:BrwCAD",     "Koru:SlcEMPDTRV",
+    "ZEB045",
+};
+
+// What a query-only clerk may open: the menu, the hub and the lists, with
+// none of the four flags, so every form opens for viewing only.
+constexpr std::string_view kQueryKeys[] = {"Korum:TreeApp", "vepa:Mno220", "voxu:mnu",
+                                           "Vepa:BrwNVN",   "Vepa:FrmNVN", "vepa:Mno2203"};
+
+struct DemoUser {
+  std::string_view user, name, group;
+};
+// DEMO records novelties with every right; CONSULTA only looks; VISITA may
+// open nothing of the module.
+constexpr DemoUser kUsers[] = {{"DEMO", "Usuario de demostración", "NOMI"},
+                               {"CONSULTA", "Consulta de novedades", "CONS"},
+                               {"VISITA", "Visitante sin derechos", "VISI"}};
+
+bool LoadAccess(DemoLoad& load) {
+  DemoTable<model::ZUS> zus(load);
+  for (const DemoUser& u : kUsers) {
+    auto& r = zus.New();
+    r.USUARIO = u.user;
+    r.NOMBRE = u.name;
+    r.GRUPO = u.group;
+    r.COMPANIA = kCompany;
+    r.CLAVE = "";  // set by the sign-in setup, never stored in the clear
+    r.ACTIVO = 1;
+    if (!zus.Add()) return false;
+  }
+  DemoTable<model::ZDE> zde(load);
+  for (std::string_view key : kProcedureKeys) {
+    auto& r = zde.New();
+    r.APLICACION = kApplication;
+    r.SUJETO = "NOMI";
+    r.PROCESO = key;
+    r.A_ADI = 1;
+    r.A_MOD = 1;
+    r.A_BOR = 1;
+    r.A_VERONLY = 0;
+    if (!zde.Add()) return false;
+  }
+  for (std::string_view key : kQueryKeys) {
+    auto& r = zde.New();
+    r.APLICACION = kApplication;
+    r.SUJETO = "CONS";
+    r.PROCESO = key;
+    r.A_ADI = 0;
+    r.A_MOD = 0;
+    r.A_BOR = 0;
+    r.A_VERONLY = 0;
+    if (!zde.Add()) return false;
+  }
+  return true;
+}
+
 bool LoadVariables(DemoLoad& load) {
   DemoTable<model::VSV> vsv(load);
   auto add = [&](std::string key, const UserVariable& v) {
@@ -1398,7 +1469,7 @@ bool LoadDemoData(Connection& conn, std::string* error) {
   bool ok = LoadPayrolls(load) && LoadBatches(load) && LoadStructures(load) && LoadReferences(load) &&
             LoadConcepts(load) && LoadEmployees(load, employees) && LoadAgreements(load, employees) &&
             LoadAccounts(load, employees) && LoadFees(load, employees) && LoadMovement(load, employees) &&
-            LoadNovelties(load, employees) && LoadVariables(load);
+            LoadNovelties(load, employees) && LoadVariables(load) && LoadAccess(load);
   if (!ok) {
     *error = load.error();
     conn.Rollback();
