@@ -53,16 +53,15 @@ const char* ControlKindName(ControlKind kind) {
 
 std::string Control::FormattedValue() const {
   if (!use) return value_text;
-  if (kind_ == ControlKind::kCheck || kind_ == ControlKind::kOption || kind_ == ControlKind::kRadio)
+  if (kind_ == ControlKind::kCheck || kind_ == ControlKind::kOption || kind_ == ControlKind::kRadio ||
+      picture.empty())
     return Clip(use->Text());
-  if (picture.empty()) return Clip(use->Text());
   std::string text = FormatField(*use, picture);
   // Entries show text pictures without their padding; numbers keep their
   // alignment so that columns of figures line up.
-  if (!picture.empty() &&
-      (picture[0] == 's' || picture[0] == 'S' || picture.find("@s") == 0 || picture.find("@S") == 0))
-    return Clip(text);
-  return text;
+  size_t at = picture[0] == '@' ? 1 : 0;
+  bool text_picture = at < picture.size() && (picture[at] == 's' || picture[at] == 'S');
+  return text_picture ? Clip(text) : text;
 }
 
 bool Control::TakeValueText() {
