@@ -9,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/runtime/error_status.h"
 #include "platform/data/record.h"
+#include "platform/runtime/error_status.h"
 #include "platform/runtime/levels.h"
 #include "platform/sql/connection.h"
 
@@ -29,6 +29,7 @@ class FileManager {
   ErrorStatus& status() { return status_; }
   // The handler that errors are reported to; nullptr reports to nobody.
   void SetErrors(TableErrorHandler* handler) { handler_ = handler; }
+  TableErrorHandler* errors_handler() const { return handler_; }
   bool is_open() const { return open_count_ > 0; }
 
   // Open and Close nest: the table stays open until every Open is closed.

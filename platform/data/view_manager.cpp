@@ -38,6 +38,7 @@ int ViewManager::Reset() {
   position_.clear();
   start_values_.clear();
   position_inclusive_ = false;
+  anchor_inclusive_ = false;
   direction_ = Direction::kNone;
   page_.clear();
   exhausted_ = false;
@@ -48,6 +49,13 @@ int ViewManager::ResetFrom() {
   Reset();
   for (const Field* f : order_->components()) start_values_.push_back(ToColumnValue(*f, true));
   position_inclusive_ = true;
+  return kLevelBenign;
+}
+
+int ViewManager::ResetAt(bool inclusive) {
+  Reset();
+  position_ = OrderValues();
+  anchor_inclusive_ = inclusive;
   return kLevelBenign;
 }
 
@@ -74,7 +82,7 @@ bool ViewManager::FetchPage(bool forward) {
   const std::vector<Field*>* cmp_fields = &order_fields_;
   std::vector<Field*> key_only;
   const std::vector<Value>* cmp_values = &position_;
-  bool inclusive = false;
+  bool inclusive = forward && anchor_inclusive_;
   if (position_.empty() && !start_values_.empty()) {
     key_only = comps;
     cmp_fields = &key_only;
@@ -155,6 +163,7 @@ int ViewManager::Read(bool forward) {
     for (size_t i = 0; i < row.size() && i < rec.fields().size(); ++i)
       FromColumnValue(*rec.fields()[i], row[i]);
     position_ = OrderValues();
+    anchor_inclusive_ = false;
     file_.TakeIdentityFromBuffer();
     if (predicate_ && !predicate_()) continue;
     file_.status().Clear();

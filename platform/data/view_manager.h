@@ -35,6 +35,11 @@ class ViewManager {
   // Positions so that Next() reads the first row whose order key is at or
   // after the buffer's key values (Previous() the last one before them).
   int ResetFrom();
+  // Positions at the row whose order values (key components, then primary
+  // key) the buffer holds: Next() reads the rows after it, and the row itself
+  // first when `inclusive`; Previous() reads the rows before it. Captures the
+  // range values like Reset().
+  int ResetAt(bool inclusive);
   // Read the next or previous row into the buffer: kLevelBenign, kLevelNotify
   // at either end, kLevelFatal when the database refused (status() holds it).
   int Next();
@@ -59,6 +64,7 @@ class ViewManager {
   std::vector<Field*> order_fields_;  // key components, then primary key
   std::vector<Value> position_;       // order values of the row last read
   bool position_inclusive_ = false;   // ResetFrom: the start row itself counts
+  bool anchor_inclusive_ = false;     // ResetAt: the anchor row itself is read first
   std::vector<Value> start_values_;   // ResetFrom: key values to start at
   Direction direction_ = Direction::kNone;
   std::deque<std::vector<Value>> page_;  // rows fetched, not yet read
