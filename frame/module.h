@@ -1,0 +1,90 @@
+// The loaded module: its global objects, every module-wide value (the GLO
+// and ZEB globals, the module's own globals, the employee queue), its
+// session with the threads and the screen, and its procedure table. Many
+// modules live in one process: one per clerk, per unattended call, per test.
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "model/glo.h"
+#include "model/module_globals.h"
+#include "model/qloc.h"
+#include "model/zeb.h"
+#include "platform/classlib/error_class.h"
+#include "platform/classlib/error_status_class.h"
+#include "platform/classlib/fuzzy_class.h"
+#include "platform/classlib/ini_class.h"
+#include "platform/classlib/translator_class.h"
+#include "platform/runtime/procedure_table.h"
+#include "platform/runtime/queue.h"
+#include "platform/runtime/session.h"
+#include "platform/siblings/sibling_libraries.h"
+
+namespace koru {
+
+// The file name of the suite's web server process: running under it is the
+// unattended mode.
+inline constexpr std::string_view kWebServerProcess = "Foxu.exe";
+// The module's settings file, and the file of the process log.
+inline constexpr std::string_view kSettingsFile = "KORU.INI";
+inline constexpr std::string_view kProcessLogFile = "RRU.LOG";
+
+class Module {
+ public:
+  // Loads the module: builds its objects and runs its load steps. The
+  // database is where each thread connects; the work folder holds the
+  // module's files (settings, process log, outputs). A null screen makes an
+  // unattended module.
+  Module(std::unique_ptr<Screen> screen, std::string database, std::filesystem::path work_folder);
+  // Unloads it: ends the threads, then the unload steps.
+  ~Module();
+  Module(const Module&) = delete;
+  Module& operator=(const Module&) = delete;
+
+  Session& session() { return *session_; }
+  ProcedureTable& procedures() { return procedures_; }
+  const std::filesystem::path& work_folder() const { return work_folder_; }
+  const std::string& database() const { return database_; }
+
+  // Koru:Init and Koru:Kill, the host's entries; each acts once.
+  void Init(ErrorClass* errors, INIClass* settings);
+  void Kill();
+  SiblingLibraries& siblings() { return siblings_; }
+
+  // Whether the module runs under the suite's web server (unattended).
+  bool Unattended() const;
+  // The error handler that a thread's table managers report to.
+  ErrorClass* table_errors() const { return ErrorManagerRef; }
+  // The process log, a text file of lines in the work folder.
+  const std::filesystem::path& process_log() const { return process_log_; }
+
+  // The module-wide values, shared by all threads of the module.
+  model::GLO GLO;
+  model::ZEB ZEB;
+  model::ModuleGlobals KORU;
+  model::QLOC QLOC_BUFFER;
+  Queue QLOC{QLOC_BUFFER};
+
+  // The module's own objects, in the order they are made, and the references
+  // in force (the host may replace them through Init).
+  TranslatorClass TextTranslator;
+  FuzzyClass FuzzyMatch;
+  ErrorClass ErrorManager;
+  INIClass IniManager;
+  ErrorClass* ErrorManagerRef = nullptr;
+  INIClass* IniManagerRef = nullptr;
+
+ private:
+  std::string database_;
+  std::filesystem::path work_folder_;
+  std::filesystem::path process_log_;
+  ErrorStatus loading_status_;
+  ErrorStatusClass loading_thread_status_{loading_status_};
+  SiblingLibraries siblings_;
+  ProcedureTable procedures_;
+  std::unique_ptr<Session> session_;
+};
+
+}  // namespace koru
