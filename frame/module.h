@@ -21,6 +21,7 @@
 #include "platform/runtime/queue.h"
 #include "platform/runtime/session.h"
 #include "platform/siblings/sibling_libraries.h"
+#include "platform/zeb80/services.h"
 
 namespace koru {
 
@@ -75,6 +76,8 @@ class Module {
   INIClass IniManager;
   ErrorClass* ErrorManagerRef = nullptr;
   INIClass* IniManagerRef = nullptr;
+  // What the module handed to the suite's help on a procedure (Alt+F11).
+  TraerTfLog TraerTf;
 
  private:
   std::string database_;

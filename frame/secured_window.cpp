@@ -1,0 +1,116 @@
+#include "frame/secured_window.h"
+
+#include "platform/runtime/strings.h"
+#include "platform/zeb80/zeb045.h"
+
+namespace koru {
+
+SecuredWindow::SecuredWindow(Module& module, ThreadContext& thread, std::string title, std::string key,
+                             std::vector<std::string> securable, Kind kind)
+    : WindowManager(thread, std::move(title)),
+      module_(module),
+      key_(std::move(key)),
+      securable_(std::move(securable)),
+      kind_(kind) {}
+
+int SecuredWindow::CheckRights() {
+  if (module_.ErrorManagerRef) {
+    module_.ErrorManagerRef->SetProcedureName(thread(), key_);
+    named_ = true;
+  }
+  int level = WindowManager::Init();
+  if (level != kLevelBenign) return level;
+  thread().GlobalRequest = 0;
+  thread().GlobalResponse = 0;
+  AddItem(module_.TextTranslator);
+  model::ZEB& zeb = module_.ZEB;
+  zeb.PROCESO = key_;
+  if (O_VERIFI(thread(), zeb, zeb.USUARIO.value(), Clip(zeb.APLICACION.value()), key_) == 0)
+    return kLevelFatal;
+  rights_sum_ =
+      static_cast<uint8_t>(zeb.A_ADI.value() + zeb.A_MOD.value() + zeb.A_BOR.value() + zeb.A_VERONLY.value());
+  return kLevelBenign;
+}
+
+void SecuredWindow::ApplyControlSecurity() {
+  Window& w = window();
+  w.AddAlert(key::kAltF12);
+  control_queue_.Free();
+  model::ZEB& zeb = module_.ZEB;
+  std::string application = Clip(zeb.APLICACION.value());
+  std::string flag = LEERSPR(thread(), application, key_);
+  security_flag_ = flag.empty() ? std::string(" ") : flag.substr(0, 1);
+  for (const std::string& name : securable_) {
+    zebqueuectl_.NOMBRECONTROL = name;
+    control_queue_.Add();
+    if (security_flag_ != "1") continue;
+    std::string code = LEERSCC(thread(), application, key_, name, Clip(zeb.GRUPO.value()));
+    code.resize(2, ' ');
+    char no_run = code[0];
+    std::string see = Upper(Clip(code.substr(1, 1)));
+    Control* c = w.Find(name);
+    if (!c) continue;
+    if (no_run == '1') {
+      if (see == "D") {
+        c->LockDisabled();
+      } else {
+        c->LockHidden();
+      }
+    } else if (no_run == '2' && Request == request::kChange && !see.empty()) {
+      c->LockDisabled();
+    }
+  }
+  w.AddAlert(key::kAltF11);
+  w.MarkChanged();
+}
+
+uint8_t SecuredWindow::Run(uint16_t number, uint8_t request_code) {
+  uint8_t substituted = rights_sum_ == 0 ? request::kView : request_code;
+  if (!has_lookups_) return WindowManager::Run(number, substituted);
+  if (Request == request::kView) return response::kCancelled;
+  return WindowManager::Run(number, substituted);
+}
+
+uint8_t SecuredWindow::Run() {
+  uint8_t answer = WindowManager::Run();
+  if (kind_ == Kind::kForm && Request == request::kView) return response::kCancelled;
+  return answer;
+}
+
+int SecuredWindow::TakeWindowEvent() {
+  int level = WindowManager::TakeWindowEvent();
+  if (event_id() != event::kAlertKey) return level;
+  model::ZEB& zeb = module_.ZEB;
+  std::string application = Clip(zeb.APLICACION.value());
+  if (keycode() == key::kAltF11) {
+    std::string text = key_;
+    for (char& ch : text)
+      if (ch == ':') ch = '_';
+    module_.TraerTf.O_TRAERTF(Clip(text), application, kModuleName, key_);
+    return level;
+  }
+  if (keycode() == key::kAltF12) {
+    std::string caption =
+        std::string(kSecurityCaption) + std::string(kSecurityCaptionVersion) + Clip(zeb.CNFOPCION.value());
+    MessageButton answer = Message(std::string(kSecurityQuestion) + key_, caption, MessageIcon::kInformation,
+                                   kButtonYes | kButtonCancel, kButtonCancel);
+    if (answer != kButtonYes) return kLevelNotify;
+    zeb.PROCESO = key_;
+    if (O_VERIFI(thread(), zeb, zeb.USUARIO.value(), application, kSecurityDialogKey) == 0)
+      return kLevelNotify;
+    ZEB045(thread(), application, key_, Clip(zeb.GRUPO.value()), control_queue_, field_queue_);
+    return level;
+  }
+  return level;
+}
+
+int SecuredWindow::Kill() {
+  int level = WindowManager::Kill();
+  if (level != kLevelBenign) return level;
+  for (RelationManager* r : relations_) r->Close();
+  relations_.clear();
+  if (named_ && module_.ErrorManagerRef) module_.ErrorManagerRef->SetProcedureName();
+  return kLevelBenign;
+}
+
+}  // namespace koru

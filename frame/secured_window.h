@@ -1,0 +1,79 @@
+// The access-rights pattern that every window of the module follows: the
+// rights check when it opens (a refused user never sees it), the rights sum
+// that makes it view-only, per-control security applied once for the life of
+// the window, the view substitution of its lookups and update forms, the two
+// hot keys Alt+F11 and Alt+F12, and the closing of what it opened.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "frame/module.h"
+#include "model/zebqueue.h"
+#include "platform/classlib/window_manager.h"
+#include "platform/data/relation_manager.h"
+
+namespace koru {
+
+// The text and caption of the Alt+F12 confirmation.
+inline constexpr std::string_view kSecurityQuestion = "Define Seguridad en KORU| para el Procedimiento :| ? ";
+inline constexpr std::string_view kSecurityCaption = "KORU";
+inline constexpr std::string_view kSecurityCaptionVersion = " VERSION ";
+// The module argument of O_TRAERTF, and the procedure key of the dialog.
+inline constexpr std::string_view kModuleName = "KORU";
+inline constexpr std::string_view kSecurityDialogKey = "ZEB045";
+
+class SecuredWindow : public WindowManager {
+ public:
+  enum class Kind { kWindow, kForm };
+  // `key` is the procedure key with its own letter case; `securable` the
+  // labels of the controls that per-control security may hide or disable,
+  // in the window's order.
+  SecuredWindow(Module& module, ThreadContext& thread, std::string title, std::string key,
+                std::vector<std::string> securable, Kind kind = Kind::kWindow);
+
+  // The view substitution, then the registered lookup or update form.
+  uint8_t Run(uint16_t number, uint8_t request) override;
+  // Forms opened for viewing always answer cancelled.
+  uint8_t Run() override;
+  int TakeWindowEvent() override;
+  int Kill() override;
+
+  Module& module() { return module_; }
+  const std::string& key() const { return key_; }
+  uint8_t rights_sum() const { return rights_sum_; }
+  const std::string& security_flag() const { return security_flag_; }
+  model::ZEBQUEUECTL& control_queue_buffer() { return zebqueuectl_; }
+  Queue& control_queue() { return control_queue_; }
+
+ protected:
+  // The opening up to the window's own steps: names the procedure, takes the
+  // request, clears GlobalRequest and GlobalResponse, adds the translator,
+  // sets ZEB:PROCESO and asks O_VERIFI. kLevelFatal, with no message, when
+  // the user may not run the window.
+  int CheckRights();
+  // After the window is open and set: per-control security of the securable
+  // controls, with Alt+F12 registered first and Alt+F11 last.
+  void ApplyControlSecurity();
+  // Whether lookups or an update form are registered (step C).
+  void SetHasLookups(bool on) { has_lookups_ = on; }
+  // The relations the window opened, closed by Kill in this order.
+  void AddOpenedRelation(RelationManager& relation) { relations_.push_back(&relation); }
+
+ private:
+  Module& module_;
+  std::string key_;
+  std::vector<std::string> securable_;
+  Kind kind_;
+  bool has_lookups_ = true;
+  uint8_t rights_sum_ = 0;
+  std::string security_flag_;
+  model::ZEBQUEUECTL zebqueuectl_;
+  Queue control_queue_{zebqueuectl_};
+  model::ZEBQUEUECMP zebqueuecmp_;
+  Queue field_queue_{zebqueuecmp_};
+  std::vector<RelationManager*> relations_;
+  bool named_ = false;
+};
+
+}  // namespace koru
