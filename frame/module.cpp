@@ -1,5 +1,6 @@
 #include "frame/module.h"
 
+#include "frame/procedures.h"
 #include "frame/process_log.h"
 #include "platform/runtime/strings.h"
 
@@ -23,6 +24,7 @@ Module::Module(std::unique_ptr<Screen> screen, std::string database, std::filesy
   std::string location = database_;
   session_ = std::make_unique<Session>(std::move(screen),
                                        [location](std::string* error) { return Connect(location, error); });
+  RegisterModuleProcedures(*this);
   session_->SetProcedures(&procedures_);
   // A window or a message that an unattended run cannot show becomes a line
   // of the process log.

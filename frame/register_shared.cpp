@@ -1,0 +1,8 @@
+#include "frame/module.h"
+#include "frame/procedures.h"
+
+namespace koru {
+
+void RegisterSharedProcedures(Module& module) {}
+
+}  // namespace koru
