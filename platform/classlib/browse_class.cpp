@@ -1,5 +1,7 @@
 #include "platform/classlib/browse_class.h"
 
+#include "platform/classlib/browse_eip_manager.h"
+
 #include <algorithm>
 #include <limits>
 
@@ -87,6 +89,7 @@ void BrowseClass::PrimeRecord() {
 size_t BrowseClass::AddSortOrder(const Key& key, StepClass* step) {
   Sort s;
   s.key = &key;
+  s.columns = key.components();
   s.step = step;
   sorts_.push_back(std::move(s));
   if (current_ == 0) current_ = 1;
@@ -100,8 +103,7 @@ size_t BrowseClass::AddSortOrder(StepClass* step) {
 BrowseClass::Sort* BrowseClass::Building() { return sorts_.empty() ? nullptr : &sorts_.back(); }
 
 namespace {
-int ComponentIndex(const Key& key, const Field* field) {
-  const auto& comps = key.components();
+int ComponentIndex(const std::vector<Field*>& comps, const Field* field) {
   for (size_t i = 0; i < comps.size(); ++i)
     if (comps[i] == field) return static_cast<int>(i);
   return -1;
@@ -134,8 +136,8 @@ void BrowseClass::AddRangeValue(Field& field, Value value) {
   auto& ranges = s->ranges;
   std::erase_if(ranges, [&](const Range& r) { return r.field == &field; });
   // Key components before this one keep the values they hold now.
-  int index = ComponentIndex(*s->key, &field);
-  const auto& comps = s->key->components();
+  int index = ComponentIndex(s->columns, &field);
+  const auto& comps = s->columns;
   for (int j = 0; j < index; ++j) {
     bool has = std::any_of(ranges.begin(), ranges.end(), [&](const Range& r) { return r.field == comps[j]; });
     if (!has) ranges.push_back(Range{Range::Kind::kCurrent, comps[j], nullptr, nullptr, comps[j]->ToValue()});
@@ -161,7 +163,7 @@ size_t BrowseClass::PrefixLength() const {
   if (current_ == 0) return 0;
   const Sort& s = sorts_[current_ - 1];
   size_t n = 0;
-  for (Field* comp : s.key->components()) {
+  for (Field* comp : s.columns) {
     bool equal = std::any_of(s.ranges.begin(), s.ranges.end(), [&](const Range& r) {
       return r.field == comp && r.kind != Range::Kind::kBounds;
     });
@@ -177,7 +179,7 @@ std::vector<Value> BrowseClass::PrefixValues() const {
   const Sort& s = sorts_[current_ - 1];
   size_t n = PrefixLength();
   for (size_t i = 0; i < n; ++i) {
-    Field* comp = s.key->components()[i];
+    Field* comp = s.columns[i];
     for (const Range& r : s.ranges)
       if (r.field == comp) out.push_back(r.kind == Range::Kind::kLimit ? r.limit->ToValue() : r.value);
   }
@@ -186,7 +188,7 @@ std::vector<Value> BrowseClass::PrefixValues() const {
 
 void BrowseClass::SetPrefixIntoBuffer(const std::vector<Value>& prefix) {
   if (current_ == 0) return;
-  const auto& comps = Current().key->components();
+  const auto& comps = Current().columns;
   for (size_t i = 0; i < prefix.size() && i < comps.size(); ++i) comps[i]->FromValue(prefix[i]);
 }
 
@@ -209,7 +211,7 @@ std::string BrowseClass::RangeConditions() const {
   std::string out;
   auto add = [&](const std::string& cond) { out += (out.empty() ? "" : " AND ") + cond; };
   for (const Range& r : s.ranges) {
-    int index = ComponentIndex(*s.key, r.field);
+    int index = ComponentIndex(s.columns, r.field);
     if (r.kind != Range::Kind::kBounds && index >= 0 && static_cast<size_t>(index) < prefix) continue;
     const std::string& col = r.field->name();
     if (r.kind == Range::Kind::kBounds) {
@@ -232,6 +234,8 @@ std::string BrowseClass::ComposedFilter(const std::string& sql_filter) const {
   std::string extra = Trimmed(sql_filter);
   if (!extra.empty() && extra[0] == '+') extra = Trimmed(extra.substr(1));
   if (!extra.empty()) parts.push_back(extra);
+  std::string query = Trimmed(query_filter_);
+  if (!query.empty()) parts.push_back(query);
   std::string out;
   for (const std::string& p : parts) out += (out.empty() ? "(" : " AND (") + p + ")";
   return out;
@@ -267,7 +271,10 @@ int BrowseClass::SetSqlFilter(std::string sql) {
 }
 
 void BrowseClass::ApplyOrder() {
-  view_->SetOrder(*Current().key);
+  if (Current().key)
+    view_->SetOrder(*Current().key);
+  else
+    view_->SetOrder(Current().columns, Current().descending);
   view_->SetRange(PrefixLength());
   view_->SetPageSize(load_whole_ ? 256 : items_ + 1);
 }
@@ -276,12 +283,45 @@ int BrowseClass::SetSort(size_t n, bool force) {
   if (n == 0 || n > sorts_.size()) return 0;
   if (n == current_ && !force && loaded_) return 0;
   if (n != current_ && current_ > 0 && Current().locator) Current().locator->Reset();
+  if (n != current_) RestoreSort();
   current_ = n;
   ResetQueue();
   return 1;
 }
 
 int BrowseClass::ResetSort(bool force) { return SetSort(current_ == 0 ? 1 : current_, force); }
+
+bool BrowseClass::ReplaceSort(std::string_view order, LocatorClass* locator) {
+  if (current_ == 0) return false;
+  std::vector<Field*> columns;
+  bool descending = false;
+  if (!view_->ParseOrder(order, columns, descending)) return false;
+  if (!replaced_) {
+    replaced_ = Current();
+    replaced_free_ = Current().locator ? Current().locator->free_element() : nullptr;
+  }
+  Sort& s = Current();
+  s.key = nullptr;
+  s.columns = std::move(columns);
+  s.descending = descending;
+  s.step = nullptr;  // a step follows a key's free component only
+  s.locator = locator;
+  if (loaded_) ResetQueue();
+  return true;
+}
+
+void BrowseClass::RestoreSort() {
+  if (!replaced_ || current_ == 0) return;
+  Current() = std::move(*replaced_);
+  replaced_.reset();
+  if (Current().locator && replaced_free_) Current().locator->Init(*replaced_free_);
+  replaced_free_ = nullptr;
+}
+
+void BrowseClass::SetLocatorFromSort() {
+  if (current_ == 0 || !Current().locator || Current().columns.empty()) return;
+  Current().locator->Init(*Current().columns.front());
+}
 
 // --- loading ------------------------------------------------------------------------
 
@@ -314,7 +354,7 @@ bool BrowseClass::ReadPage(FillDirection direction, size_t count, std::vector<En
 }
 
 bool BrowseClass::InRange(const std::vector<Value>& record) const {
-  const auto& comps = sorts_[current_ - 1].key->components();
+  const auto& comps = sorts_[current_ - 1].columns;
   const auto& fields = file_->buffer().fields();
   for (size_t i = 0; i < prefix_.size(); ++i) {
     size_t at = std::find(fields.begin(), fields.end(), comps[i]) - fields.begin();
@@ -361,7 +401,7 @@ bool BrowseClass::FillAround(const std::vector<Value>* anchor, bool inclusive, c
   Record& rec = file_->buffer();
   auto position = [&] {
     if (locate) {
-      const auto& comps = Current().key->components();
+      const auto& comps = Current().columns;
       SetPrefixIntoBuffer(prefix_);
       Field* free = Current().locator ? Current().locator->free_element() : nullptr;
       size_t at = prefix_.size();
@@ -592,7 +632,7 @@ Field* BrowseClass::FreeElement() const {
   const Sort& s = sorts_[current_ - 1];
   if (s.locator && s.locator->free_element()) return s.locator->free_element();
   size_t n = PrefixLength();
-  return n < s.key->components().size() ? s.key->components()[n] : nullptr;
+  return n < s.columns.size() ? s.columns[n] : nullptr;
 }
 
 void BrowseClass::SetStepLimits() {
@@ -680,10 +720,14 @@ bool BrowseClass::ActionAvailable(uint8_t request) const {
 uint8_t BrowseClass::Ask(uint8_t request) {
   if (request == request::kInsert) {
     PrimeRecord();
+    file_->SetPrimed(true);  // the form keeps the primed row
   } else if (UpdateViewRecord() != kLevelBenign) {
     return response::kCancelled;
   }
-  uint8_t response = AskProcedure ? window_.Run(AskProcedure, request) : response::kCancelled;
+  uint8_t response = EIP            ? EIP->Run(request)
+                     : AskProcedure ? window_.Run(AskProcedure, request)
+                                    : response::kCancelled;
+  file_->SetPrimed(false);
   ResetFromAsk(request, response);
   return response;
 }

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,6 +22,8 @@
 #include "platform/runtime/queue.h"
 
 namespace koru {
+
+class BrowseEIPManager;
 
 // Answers of ValidateRecord.
 namespace record {
@@ -62,6 +65,8 @@ class BrowseClass : public WindowComponent {
   // SetQueueRecord copies `source` (a field of the table or any other buffer)
   // into `queue_field` of the queue's buffer for each row.
   void AddField(Field& source, Field& queue_field);
+  // The pairs given to AddField, in order: source, queue field.
+  const std::vector<std::pair<Field*, Field*>>& fields() const { return fields_; }
   // Fills the queue buffer for the row in the table's buffer.
   virtual void SetQueueRecord();
   // Decides for the row in the table's buffer: record::kOk, kFiltered or
@@ -115,6 +120,21 @@ class BrowseClass : public WindowComponent {
   // calls it on every event and on every reset.
   virtual int ResetSort(bool force);
   size_t sort() const { return current_; }
+  // Orders the current sort by `order` (view order text, see ViewManager) in
+  // place of its key until RestoreSort or another sort is chosen; its ranges
+  // then act as SQL conditions, `locator` (may be nullptr) is its locator.
+  // Reloads. False, with nothing changed, when the text names no field.
+  bool ReplaceSort(std::string_view order, LocatorClass* locator);
+  // Puts back the key order that ReplaceSort replaced (no reload).
+  void RestoreSort();
+  bool sort_replaced() const { return replaced_.has_value(); }
+  // The locator of the current sort searches the sort's first column.
+  void SetLocatorFromSort();
+  LocatorClass* locator() { return current_ > 0 ? Current().locator : nullptr; }
+  // A condition on every sort order (query by example); "" removes it. Takes
+  // effect at the next reload.
+  void SetQueryFilter(std::string sql) { query_filter_ = std::move(sql); }
+  const std::string& query_filter() const { return query_filter_; }
 
   // --- loading and moving --------------------------------------------------------
   void SetItems(size_t rows) { items_ = rows == 0 ? 1 : rows; }
@@ -170,6 +190,9 @@ class BrowseClass : public WindowComponent {
   int DeleteControl = 0;
   int SelectControl = 0;
   uint16_t AskProcedure = 0;
+  // The in-place row editor; when set, it runs insert, change and delete in
+  // place of the update procedure.
+  BrowseEIPManager* EIP = nullptr;
   // Binds the update buttons by label ("" leaves one unbound) and arms the
   // Insert and Delete keys on the list.
   void SetUpdateControls(std::string_view insert, std::string_view change, std::string_view remove);
@@ -201,7 +224,9 @@ class BrowseClass : public WindowComponent {
     Value value;             // kCurrent, kValue
   };
   struct Sort {
-    const Key* key = nullptr;
+    const Key* key = nullptr;      // nullptr for an order by columns
+    std::vector<Field*> columns;  // the key's components, or the ordering columns
+    bool descending = false;
     StepClass* step = nullptr;
     LocatorClass* locator = nullptr;
     std::vector<Range> ranges;
@@ -255,6 +280,9 @@ class BrowseClass : public WindowComponent {
   size_t current_ = 0;
   std::vector<Field*> reset_fields_;
   std::string sql_filter_;
+  std::string query_filter_;
+  std::optional<Sort> replaced_;   // the key sort that ReplaceSort replaced
+  Field* replaced_free_ = nullptr;  // its locator's field then
   size_t items_ = 15;
   bool load_whole_ = false;
 

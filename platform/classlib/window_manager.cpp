@@ -109,6 +109,13 @@ int WindowManager::TakeFieldEvent() {
 }
 
 int WindowManager::TakeCompleted() {
+  // A view stores nothing, so OK only closes and the answer never passes
+  // for a saved row.
+  if (Request == request::kView) {
+    Response = response::kCancelled;
+    window_.Post(event::kCloseWindow);
+    return kLevelBenign;
+  }
   Update();
   // Required entries must hold a value before anything is stored.
   for (const auto& c : window_.controls()) {
@@ -156,7 +163,10 @@ void WindowManager::EnableHistory(int keycode) {
 
 int WindowManager::PrimeUpdate() {
   if (Request == request::kInsert && primary_) {
-    primary_->buffer().Clear();
+    // A row the caller primed (a browse's range values) is kept; only a row
+    // nobody prepared starts cleared.
+    if (!primary_->primed()) primary_->buffer().Clear();
+    primary_->SetPrimed(false);
     PrimeFields();
   }
   return kLevelBenign;

@@ -54,10 +54,12 @@ class WindowManager {
   virtual int TakeWindowEvent();
   virtual int TakeFieldEvent();
   // The OK control: stores the primary row for the request, then closes.
+  // A view request stores nothing and answers cancelled.
   virtual int TakeCompleted();
 
-  // Forms: prepares the primary buffer for the request (insert: cleared and
-  // primed by PrimeFields). Non-zero when the row cannot be prepared.
+  // Forms: prepares the primary buffer for the request (insert: cleared,
+  // unless the caller primed it, then PrimeFields). Non-zero when the row
+  // cannot be prepared.
   virtual int PrimeUpdate();
   virtual void PrimeFields() {}
   // Takes the window's values into their fields.

@@ -31,6 +31,10 @@ class FileManager {
   void SetErrors(TableErrorHandler* handler) { handler_ = handler; }
   TableErrorHandler* errors_handler() const { return handler_; }
   bool is_open() const { return open_count_ > 0; }
+  // Marks the buffer as prepared for a new row by the caller of a form (a
+  // browse sets its range values), so that the form keeps what was primed.
+  void SetPrimed(bool primed) { primed_ = primed; }
+  bool primed() const { return primed_; }
 
   // Open and Close nest: the table stays open until every Open is closed.
   int Open();
@@ -75,6 +79,7 @@ class FileManager {
   ErrorStatus& status_;
   TableErrorHandler* handler_ = nullptr;
   int open_count_ = 0;
+  bool primed_ = false;
   std::map<std::string, std::unique_ptr<Statement>> statements_;
   std::vector<Value> identity_;
   std::unique_ptr<Statement> pass_through_;

@@ -2,14 +2,19 @@
 
 #include "platform/data/column_codec.h"
 
+#include <algorithm>
+#include <cctype>
+
 namespace koru {
 
 ViewManager::ViewManager(FileManager& file) : file_(file) { SetOrder(file.buffer().primary_key()); }
 
-void ViewManager::SetOrder(const Key& key, bool descending) {
-  order_ = &key;
+void ViewManager::SetOrder(const Key& key, bool descending) { SetOrder(key.components(), descending); }
+
+void ViewManager::SetOrder(std::vector<Field*> columns, bool descending) {
+  order_columns_ = std::move(columns);
   descending_ = descending;
-  order_fields_ = key.components();
+  order_fields_ = order_columns_;
   for (Field* f : file_.buffer().primary_key().components()) {
     bool present = false;
     for (Field* o : order_fields_) present = present || o == f;
@@ -17,11 +22,97 @@ void ViewManager::SetOrder(const Key& key, bool descending) {
   }
 }
 
+bool ViewManager::ParseOrder(std::string_view text, std::vector<Field*>& columns, bool& descending) const {
+  columns.clear();
+  descending = false;
+  bool first = true;
+  const Record& rec = file_.buffer();
+  size_t start = 0;
+  while (start <= text.size()) {
+    size_t comma = text.find(',', start);
+    std::string_view part = text.substr(start, comma == std::string_view::npos ? text.size() - start : comma - start);
+    start = comma == std::string_view::npos ? text.size() + 1 : comma + 1;
+    while (!part.empty() && part.front() == ' ') part.remove_prefix(1);
+    while (!part.empty() && part.back() == ' ') part.remove_suffix(1);
+    if (part.empty()) continue;
+    bool desc = false;
+    if (part.front() == '-' || part.front() == '+') {
+      desc = part.front() == '-';
+      part.remove_prefix(1);
+    }
+    size_t colon = part.find(':');
+    if (colon != std::string_view::npos) part = part.substr(colon + 1);
+    Field* found = nullptr;
+    for (Field* f : rec.fields())
+      if (f->name().size() == part.size() &&
+          std::equal(part.begin(), part.end(), f->name().begin(),
+                     [](char a, char b) { return std::toupper(static_cast<unsigned char>(a)) ==
+                                                 std::toupper(static_cast<unsigned char>(b)); }))
+        found = f;
+    if (!found) return false;
+    if (!first && desc != descending) return false;
+    descending = desc;
+    first = false;
+    if (std::find(columns.begin(), columns.end(), found) == columns.end()) columns.push_back(found);
+  }
+  return !columns.empty();
+}
+
+bool ViewManager::SetOrder(std::string_view text) {
+  std::vector<Field*> columns;
+  bool descending = false;
+  if (!ParseOrder(text, columns, descending)) return false;
+  SetOrder(std::move(columns), descending);
+  return true;
+}
+
+bool ViewManager::Coalesced(const Field& f) const {
+  return NullableInKey(f) || !file_.buffer().IsKeyComponent(&f);
+}
+
 std::string ViewManager::OrderExpression(const Field& f) const {
-  if (!NullableInKey(f)) return f.name();
+  if (!Coalesced(f)) return f.name();
   bool pg = file_.connection().engine() == Engine::kPostgres;
-  if (f.type() == FieldType::kDate) return "COALESCE(" + f.name() + (pg ? ", DATE '0001-01-01')" : ", '')");
-  return "COALESCE(" + f.name() + (pg ? ", TIME '00:00:00')" : ", '')");
+  switch (f.type()) {
+    case FieldType::kDate:
+      return "COALESCE(" + f.name() + (pg ? ", DATE '0001-01-01')" : ", '')");
+    case FieldType::kTime:
+      return "COALESCE(" + f.name() + (pg ? ", TIME '00:00:00')" : ", '')");
+    case FieldType::kCString:
+    case FieldType::kString:
+      return "COALESCE(" + f.name() + ", '')";
+    default:
+      return "COALESCE(" + f.name() + ", 0)";
+  }
+}
+
+// A parameter compared with OrderExpression(f): NULL becomes the same empty
+// value, typed as the column on PostgreSQL.
+std::string ViewManager::CoalescedParam(const Field& f, std::string p) const {
+  bool pg = file_.connection().engine() == Engine::kPostgres;
+  std::string sentinel;
+  switch (f.type()) {
+    case FieldType::kDate:
+      sentinel = pg ? "DATE '0001-01-01'" : "''";
+      break;
+    case FieldType::kTime:
+      sentinel = pg ? "TIME '00:00:00'" : "''";
+      break;
+    case FieldType::kCString:
+    case FieldType::kString:
+      sentinel = "''";
+      break;
+    default:
+      sentinel = "0";
+      break;
+  }
+  if (pg) {
+    std::string type = f.type() == FieldType::kDate   ? "DATE"
+                       : f.type() == FieldType::kTime ? "TIME"
+                                                      : ColumnType(f, Engine::kPostgres);
+    p = "CAST(" + p + " AS " + type + ")";
+  }
+  return "COALESCE(" + p + ", " + sentinel + ")";
 }
 
 std::vector<Value> ViewManager::OrderValues() const {
@@ -32,7 +123,7 @@ std::vector<Value> ViewManager::OrderValues() const {
 
 int ViewManager::Reset() {
   range_values_.clear();
-  const auto& comps = order_->components();
+  const auto& comps = order_columns_;
   for (size_t i = 0; i < range_components_ && i < comps.size(); ++i)
     range_values_.push_back(ToColumnValue(*comps[i], true));
   position_.clear();
@@ -47,7 +138,7 @@ int ViewManager::Reset() {
 
 int ViewManager::ResetFrom() {
   Reset();
-  for (const Field* f : order_->components()) start_values_.push_back(ToColumnValue(*f, true));
+  for (const Field* f : order_columns_) start_values_.push_back(ToColumnValue(*f, true));
   position_inclusive_ = true;
   return kLevelBenign;
 }
@@ -70,10 +161,15 @@ bool ViewManager::FetchPage(bool forward) {
     return conn.Placeholder(static_cast<int>(params.size()));
   };
 
-  const auto& comps = order_->components();
+  const auto& comps = order_columns_;
   for (size_t i = 0; i < range_values_.size(); ++i) {
     std::string p = param(range_values_[i]);
-    add(comps[i]->name() + (NullableInKey(*comps[i]) ? " IS NOT DISTINCT FROM " : " = ") + p);
+    if (NullableInKey(*comps[i]) && rec.IsKeyComponent(comps[i]))
+      add(comps[i]->name() + " IS NOT DISTINCT FROM " + p);
+    else if (Coalesced(*comps[i]))
+      add(OrderExpression(*comps[i]) + " = " + CoalescedParam(*comps[i], p));
+    else
+      add(comps[i]->name() + " = " + p);
   }
   if (!filter_.empty()) add("(" + filter_ + ")");
 
@@ -95,13 +191,7 @@ bool ViewManager::FetchPage(bool forward) {
       const Field& f = *(*cmp_fields)[i];
       lhs += (i ? ", " : "") + OrderExpression(f);
       std::string p = param((*cmp_values)[i]);
-      if (NullableInKey(f)) {
-        bool pg = conn.engine() == Engine::kPostgres;
-        std::string sentinel = f.type() == FieldType::kDate ? (pg ? "DATE '0001-01-01'" : "''")
-                                                            : (pg ? "TIME '00:00:00'" : "''");
-        if (pg) p = "CAST(" + p + " AS " + (f.type() == FieldType::kDate ? "DATE" : "TIME") + ")";
-        p = "COALESCE(" + p + ", " + sentinel + ")";
-      }
+      if (Coalesced(f)) p = CoalescedParam(f, p);
       rhs += (i ? ", " : "") + p;
     }
     std::string op = greater ? (inclusive ? ">=" : ">") : (inclusive ? "<=" : "<");

@@ -6,6 +6,7 @@
 #include <deque>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/data/file_manager.h"
@@ -19,6 +20,19 @@ class ViewManager {
 
   // The key that orders the view; the primary key breaks ties.
   void SetOrder(const Key& key, bool descending = false);
+  // Orders by any fields of the table's buffer, then the primary key, all in
+  // one direction; pages by position like a key order. A column that holds
+  // NULL sorts as its empty value (blank text, 0, no date).
+  void SetOrder(std::vector<Field*> columns, bool descending);
+  // The same from order text: field names ("EMP:APELLIDO" or "APELLIDO"),
+  // separated by commas, each with an optional leading "+" or "-". False,
+  // with the order unchanged, when a name is not a field of the buffer or the
+  // directions are mixed.
+  bool SetOrder(std::string_view text);
+  // Reads order text as SetOrder does, without applying it.
+  bool ParseOrder(std::string_view text, std::vector<Field*>& columns, bool& descending) const;
+  const std::vector<Field*>& order_columns() const { return order_columns_; }
+  bool descending() const { return descending_; }
   // Keeps the rows whose first `components` key components equal the
   // buffer's values at the time of Reset().
   void SetRange(size_t components) { range_components_ = components; }
@@ -50,10 +64,13 @@ class ViewManager {
   int Read(bool forward);
   bool FetchPage(bool forward);
   std::string OrderExpression(const Field& f) const;
+  // Whether the order compares the column through its empty value.
+  bool Coalesced(const Field& f) const;
+  std::string CoalescedParam(const Field& f, std::string placeholder) const;
   std::vector<Value> OrderValues() const;
 
   FileManager& file_;
-  const Key* order_ = nullptr;
+  std::vector<Field*> order_columns_;  // the key's components, or the ordering columns
   bool descending_ = false;
   size_t range_components_ = 0;
   std::vector<Value> range_values_;

@@ -42,8 +42,9 @@ Control& Window::operator[](std::string_view label) const {
 bool Window::Visible(const Control& control) const {
   for (const Control* c = &control; c; c = Get(c->parent())) {
     if (c->hidden()) return false;
-    // A control on a tab shows only while its tab is the selected one.
-    if (c->kind() == ControlKind::kTab) {
+    // A control on a tab shows only while its tab is the selected one; the
+    // tab itself (its heading) shows whichever tab is selected.
+    if (c->kind() == ControlKind::kTab && c != &control) {
       const Control* sheet = Get(c->parent());
       if (sheet && sheet->selected_tab != 0 && sheet->selected_tab != c->id()) return false;
     }
