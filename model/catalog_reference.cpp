@@ -7,11 +7,13 @@
 #include "model/ascp.h"
 #include "model/ase.h"
 #include "model/aso.h"
+#include "model/asv.h"
 #include "model/axe.h"
 #include "model/axt.h"
 #include "model/catalog_groups.h"
 #include "model/cco.h"
 #include "model/che.h"
+#include "model/cle.h"
 #include "model/ctb.h"
 #include "model/dnom.h"
 #include "model/dnox.h"
@@ -57,6 +59,9 @@ void AddReferenceTables(std::vector<std::unique_ptr<Record>>& out) {
   Add<DNOM, DNOX, ACU, LQE, LQD>(out);
   // Tables the windows open without reading their fields.
   Add<PTUD, PTLQ, VMSP>(out);
+  // The liquidation services' settings: each entity's classification
+  // criteria and the users' self-service rules.
+  Add<CLE, ASV>(out);
 }
 
 }  // namespace koru::model

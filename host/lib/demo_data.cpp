@@ -12,11 +12,13 @@
 #include "model/agc.h"
 #include "model/ahe.h"
 #include "model/are.h"
+#include "model/asv.h"
 #include "model/axe.h"
 #include "model/axt.h"
 #include "model/cad.h"
 #include "model/cco.h"
 #include "model/che.h"
+#include "model/cle.h"
 #include "model/cnm.h"
 #include "model/cns.h"
 #include "model/cnv.h"
@@ -48,6 +50,7 @@
 #include "model/nom.h"
 #include "model/nvn.h"
 #include "model/ofi.h"
+#include "model/plt.h"
 #include "model/rel.h"
 #include "model/rsi.h"
 #include "model/tmt.h"
@@ -57,6 +60,7 @@
 #include "model/tva.h"
 #include "model/vsv.h"
 #include "model/vsy.h"
+#include "model/wad.h"
 #include "model/zde.h"
 #include "model/zus.h"
 #include "platform/data/file_manager.h"
@@ -1427,6 +1431,129 @@ bool LoadVariables(DemoLoad& load) {
   return vsy.Add();
 }
 
+// The classification criteria of each entity. A structure dimension names its
+// DTR kind (its text comes from DTR) and applies where TRC says the company
+// keeps it; the other criteria have lookups of their own.
+struct Criterion {
+  std::string_view kind, campo, nombre;
+  bool dimension;
+};
+// The novelty's fourteen dimensions, in the order its form shows them.
+constexpr Criterion kNoveltyCriteria[] = {
+    {"Ccosto", "NVN.CCOSTO", "", true},
+    {"Division", "NVN.DIVISION", "", true},
+    {"SubDivision", "NVN.SUBDIVISION", "", true},
+    {"Nivel", "NVN.NIVEL", "", true},
+    {"Depto", "NVN.DPTO", "", true},
+    {"Area", "NVN.AREA", "", true},
+    {"Grupo", "NVN.GRUPO", "", true},
+    {"Subgrupo", "NVN.SUBGRUPO", "", true},
+    {"Ubicacion", "NVN.UBICACION", "", true},
+    {"Proyecto", "NVN.PROYECTO", "", true},
+    {"Sucursal", "NVN.SUC_CIA", "", true},
+    {"Seccion", "NVN.SECCION", "", true},
+    {"ClaseEmpleado", "NVN.CLASE_EMP", "", true},
+    {"Producto", "NVN.PRODUCTO", "", true},
+};
+// The employee criteria of the transfer window, spelled as its criterion form
+// knows them; "Nomina" compares type and class joined.
+constexpr Criterion kEmployeeCriteria[] = {
+    {"Empleado", "EMP.EMPLEADO", "Empleado", false},
+    {"Nomina", "EMP.TIPO_NOM+EMP.CLASE_NOM", "Nómina (tipo y clase)", false},
+    {"RelLaboral", "EMP.REL_LABORAL", "Relación laboral", false},
+    {"RelSindical", "EMP.REL_SINDICAL", "Relación sindical", false},
+    {"Oficio", "EMP.OFICIO", "Oficio", false},
+    {"Turno", "EMP.TURNO", "Turno", false},
+    {"ContratoTrabajo", "EMP.CONTRATO", "Contrato de trabajo", false},
+    {"CCosto", "EMP.CCOSTO", "", true},
+    {"Division", "EMP.DIVISION", "", true},
+    {"SubDivision", "EMP.SUBDIVISION", "", true},
+    {"Depto", "EMP.DPTO", "", true},
+    {"Area", "EMP.AREA", "", true},
+    {"Grupo", "EMP.GRUPO", "", true},
+    {"Subgrupo", "EMP.SUBGRUPO", "", true},
+    {"Ubicacion", "EMP.UBICACION", "", true},
+    {"Proyecto", "EMP.PROYECTO", "", true},
+    {"Nivel", "EMP.NIVEL", "", true},
+    {"Seccion", "EMP.SECCION", "", true},
+    {"Sucursal", "EMP.SUC_CIA", "", true},
+    {"ClaseEmpleado", "EMP.CLASE_EMP", "", true},
+    {"Producto", "EMP.PRODUCTO", "", true},
+};
+// The fee contracts' criteria; the fee window adds the subject itself.
+constexpr Criterion kFeeCriteria[] = {
+    {"Empleado", "EMPM.EMPLEADO", "Empleado", false},
+    {"CCosto", "EMPM.CCOSTO", "", true},
+    {"Area", "EMPM.AREA", "", true},
+    {"Depto", "EMPM.DPTO", "", true},
+    {"Proyecto", "EMPM.PROYECTO", "", true},
+    {"RelLaboral", "EMPM.REL_LABORAL", "Relación laboral", false},
+};
+
+bool LoadCriteria(DemoLoad& load) {
+  DemoTable<model::CLE> cle(load);
+  auto add = [&](std::string_view entity, const auto& criteria) {
+    int orden = 0;
+    for (const Criterion& c : criteria) {
+      auto& r = cle.New();
+      r.ENTIDAD = entity;
+      r.ORDEN = ++orden;
+      r.CLASIFICA = c.kind;
+      r.CAMPO = c.campo;
+      r.NOMBRE = c.nombre;
+      r.ESTRUCTURA = c.dimension ? 1 : 0;
+      r.IND_BUSCA = 1;
+      if (!cle.Add()) return false;
+    }
+    return true;
+  };
+  return add("NVN", kNoveltyCriteria) && add("EMP", kEmployeeCriteria) && add("EMPM", kFeeCriteria);
+}
+
+// The query-only clerk works for accounting: it sees the staff of the
+// accounting cost centre and the earnings concepts only.
+constexpr std::string_view kRestrictedUser = "CONSULTA";
+constexpr std::string_view kRestrictedCostCentre = "1100";
+constexpr std::string_view kRestrictedConcepts[] = {"0001", "0010", "0011", "0040", "0100"};
+
+bool LoadSelfService(DemoLoad& load, const std::vector<DemoEmployee>& employees) {
+  DemoTable<model::ASV> asv(load);
+  auto add = [&](std::string_view tabla, std::string_view codigo) {
+    auto& r = asv.New();
+    r.COMPANIA = kCompany;
+    r.USUARIO = kRestrictedUser;
+    r.TABLA = tabla;
+    r.CODIGO = codigo;
+    return asv.Add();
+  };
+  for (const DemoEmployee& e : employees)
+    if (e.unit->ccosto == kRestrictedCostCentre && !add("EMP", e.code)) return false;
+  for (std::string_view c : kRestrictedConcepts)
+    if (!add("CPT", c)) return false;
+  return true;
+}
+
+// The general table of labours, which the novelty's LABOR field is checked
+// against; the company defines no table of plots or equipment.
+bool LoadGeneralTables(DemoLoad& load) {
+  DemoTable<model::PLT> plt(load);
+  auto& t = plt.New();
+  t.CODIGO = "LABOR";
+  t.DESCRIPCION = "Labores de planta";
+  t.TIPO = "TGE";
+  if (!plt.Add()) return false;
+  DemoTable<model::WAD> wad(load);
+  for (auto [valor, text] :
+       {std::pair{"ENS", "Ensamble"}, std::pair{"MAN", "Mantenimiento"}, std::pair{"DES", "Despachos"}}) {
+    auto& r = wad.New();
+    r.CODIGO = "LABOR";
+    r.VALOR = valor;
+    r.DESCRIPCION = text;
+    if (!wad.Add()) return false;
+  }
+  return true;
+}
+
 // The demo company is there when its numbering row is.
 bool DemoPresent(Connection& conn, bool* present, std::string* error) {
   ErrorStatus status;
@@ -1469,7 +1596,8 @@ bool LoadDemoData(Connection& conn, std::string* error) {
   bool ok = LoadPayrolls(load) && LoadBatches(load) && LoadStructures(load) && LoadReferences(load) &&
             LoadConcepts(load) && LoadEmployees(load, employees) && LoadAgreements(load, employees) &&
             LoadAccounts(load, employees) && LoadFees(load, employees) && LoadMovement(load, employees) &&
-            LoadNovelties(load, employees) && LoadVariables(load) && LoadAccess(load);
+            LoadNovelties(load, employees) && LoadVariables(load) && LoadAccess(load) && LoadCriteria(load) &&
+            LoadSelfService(load, employees) && LoadGeneralTables(load);
   if (!ok) {
     *error = load.error();
     conn.Rollback();
