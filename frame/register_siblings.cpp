@@ -1,8 +1,27 @@
 #include "frame/module.h"
 #include "frame/procedures.h"
+#include "platform/siblings/other_modules.h"
+#include "platform/siblings/selection_list.h"
+#include "platform/siblings/suite_selection_lists.h"
 
 namespace koru {
 
-void RegisterSiblingProcedures(Module& module) {}
+// A selection list opened by name works in the buffer of its table that the
+// caller lent on its thread (module.siblings().buffers().Lend), so the row the
+// clerk picks is in the caller's buffer when the call returns.
+void RegisterSiblingProcedures(Module& module) {
+  for (const SelectionListSpec& spec : SuiteSelectionLists()) {
+    module.procedures().Register(
+        std::string(spec.procedure), [&module, &spec](ThreadContext& thread, const ProcedureArgs& args) {
+          SelectionContext context{&module.GLO, module.table_errors()};
+          RunSelectionListByName(thread, spec, module.siblings().buffers(), context, args);
+        });
+  }
+  for (std::string_view name : kOtherModuleProcedures) {
+    module.procedures().Register(std::string(name), [name](ThreadContext& thread, const ProcedureArgs&) {
+      SayOtherModule(thread, name);
+    });
+  }
+}
 
 }  // namespace koru

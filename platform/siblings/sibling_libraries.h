@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/siblings/lent_buffers.h"
+
 namespace koru {
 
 class ErrorClass;
@@ -28,11 +30,14 @@ class SiblingLibraries {
   // stands for an argument that was given.
   const std::vector<std::string>& calls() const { return calls_; }
   ErrorClass* errors_of(std::string_view library) const;
+  // The buffers that procedures lend to the selection lists they open.
+  LentBuffers& buffers() { return buffers_; }
 
  private:
   std::vector<std::string> calls_;
   std::array<ErrorClass*, kSiblingLibraries.size()> errors_{};
   std::array<INIClass*, kSiblingLibraries.size()> settings_{};
+  LentBuffers buffers_;
 };
 
 }  // namespace koru

@@ -1,0 +1,222 @@
+// The sibling libraries' selection lists opened by name over the caller's
+// buffer, and the procedures that belong to other modules of the suite.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "fixtures/module_fixture.h"
+#include "frame/process_log.h"
+#include "model/catalog.h"
+#include "platform/runtime/strings.h"
+#include "platform/siblings/other_modules.h"
+#include "platform/siblings/selection_list.h"
+
+namespace koru {
+namespace {
+
+using Fields = std::map<std::string, std::string>;
+
+// What the caller saw when the list returned.
+struct Outcome {
+  bool returned = false;
+  uint8_t response = 0;
+  Fields buffer;  // every field of the lent buffer, clipped
+};
+
+class SelectionListTest : public testing::ModuleFixture {
+ protected:
+  // Opens `list` with the select request from a caller that lends a buffer
+  // of `table` holding `preset`, as a lookup of a window does.
+  void OpenFromCaller(const std::string& list, const std::string& table, Fields preset,
+                      ProcedureArgs args = {}) {
+    module_->procedures().Register("Test:Caller",
+                                   [this, list, table, preset, args](ThreadContext& t, const ProcedureArgs&) {
+                                     std::unique_ptr<Record> buffer = model::NewTableRecord(table);
+                                     for (const auto& [name, value] : preset)
+                                       buffer->FindField(name)->SetText(value);
+                                     auto loan = module_->siblings().buffers().Lend(t, *buffer);
+                                     t.GlobalRequest = request::kSelect;
+                                     module_->procedures().Call(t, list, args);
+                                     outcome_.returned = true;
+                                     outcome_.response = t.GlobalResponse;
+                                     for (Field* f : buffer->fields())
+                                       outcome_.buffer[f->name()] = Clip(f->Text());
+                                   });
+    Open("Test:Caller");
+  }
+  // The rows of the open list, each cell without its padding.
+  std::vector<std::vector<std::string>> Rows() {
+    auto rows = screen_->RowsOf(kSelectionListControl);
+    for (auto& row : rows)
+      for (std::string& cell : row) cell = Clip(cell);
+    return rows;
+  }
+  // The cells of the highlighted row of the open list.
+  std::vector<std::string> Highlighted() {
+    Control* list = screen_->Find(kSelectionListControl);
+    if (!list || list->selected_row == 0) return {};
+    return Rows().at(list->selected_row - 1);
+  }
+  size_t HighlightedRow() { return screen_->Find(kSelectionListControl)->selected_row; }
+
+  Outcome outcome_;
+};
+
+struct ListCase {
+  std::string list, table;
+  Fields preset;
+  ProcedureArgs args;
+  std::vector<std::string> start;  // leading cells of the row the list starts at
+  Fields picked;                   // what the buffer holds after picking the next row
+};
+
+TEST_F(SelectionListTest, EachListStartsAtTheCallersKeyAndLeavesThePickedRowInItsBuffer) {
+  module_->GLO.TIPO_NOM = "01";
+  module_->GLO.CLASE_NOM = "02";
+  const std::vector<ListCase> cases = {
+      {"NOM:SLCNOM",
+       "NOM",
+       {{"TIPO_NOM", "01"}, {"CLASE_NOM", "02"}},
+       {},
+       {"01", "02"},
+       {{"TIPO_NOM", "02"}, {"CLASE_NOM", "01"}, {"DESCRIPCION", "Nómina Mensual de Dirección"}}},
+      // The payroll comes from the context, whatever payroll the buffer held.
+      {"NOM:SLCCPR",
+       "CPR",
+       {{"TIPO_NOM", "02"}, {"CLASE_NOM", "01"}, {"ANO", "2026"}, {"MES", "06"}, {"PERIODO", "01"}},
+       {},
+       {"2026", "06", "01"},
+       {{"TIPO_NOM", "01"}, {"CLASE_NOM", "02"}, {"ANO", "2026"}, {"MES", "06"}, {"PERIODO", "02"}}},
+      // The payroll comes from the buffer itself.
+      {"NOM:SLCCPRN",
+       "CPR",
+       {{"TIPO_NOM", "02"}, {"CLASE_NOM", "01"}, {"ANO", "2025"}, {"MES", "03"}, {"PERIODO", "01"}},
+       {},
+       {"2025", "03", "01"},
+       {{"TIPO_NOM", "02"}, {"CLASE_NOM", "01"}, {"ANO", "2025"}, {"MES", "04"}, {"PERIODO", "01"}}},
+      {"NOM:SLCENVN", "ENV", {{"ENVIO", "AU"}}, {}, {"AU"}, {{"ENVIO", "HO"}, {"AUTOMATICO", "N"}}},
+      {"NEB1X:SLCCNVAB",
+       "CNV",
+       {{"CONVENIO", "C01"}},
+       {"2026", "12", "02"},
+       {"C01"},
+       {{"CONVENIO", "C02"}, {"DESCRIPCION", "Pacto colectivo del personal administrativo"}}},
+  };
+  for (const ListCase& c : cases) {
+    SCOPED_TRACE(c.list);
+    outcome_ = {};
+    OpenFromCaller(c.list, c.table, c.preset, c.args);
+    std::vector<std::string> start = Highlighted();
+    ASSERT_GE(start.size(), c.start.size());
+    EXPECT_EQ(std::vector<std::string>(start.begin(), start.begin() + c.start.size()), c.start);
+    EXPECT_FALSE(screen_->Find(kSelectionSelectControl)->hidden());
+    ASSERT_EQ(screen_->Pick(kSelectionListControl, HighlightedRow() + 1), "");
+    ASSERT_EQ(screen_->Press(kSelectionSelectControl), "");
+    ASSERT_TRUE(outcome_.returned);
+    EXPECT_EQ(outcome_.response, response::kCompleted);
+    for (const auto& [name, value] : c.picked) EXPECT_EQ(outcome_.buffer[name], value) << name;
+  }
+}
+
+TEST_F(SelectionListTest, ClosingAnswersCancelledAndLeavesTheBufferAsTheCallerLeftIt) {
+  OpenFromCaller("NOM:SLCENVN", "ENV", {{"ENVIO", "02"}, {"DESCRIPCION", "lo que había"}});
+  ASSERT_EQ(screen_->Pick(kSelectionListControl, 4), "");  // the buffer follows the highlight meanwhile
+  ASSERT_EQ(screen_->Press(kSelectionCloseControl), "");
+  ASSERT_TRUE(outcome_.returned);
+  EXPECT_EQ(outcome_.response, response::kCancelled);
+  EXPECT_EQ(outcome_.buffer["ENVIO"], "02");
+  EXPECT_EQ(outcome_.buffer["DESCRIPCION"], "lo que había");
+
+  outcome_ = {};
+  OpenFromCaller("NOM:SLCNOM", "NOM", {{"TIPO_NOM", "02"}});
+  ASSERT_EQ(screen_->CloseTopWindow(), "");
+  EXPECT_EQ(outcome_.response, response::kCancelled);
+  EXPECT_EQ(outcome_.buffer["TIPO_NOM"], "02");
+  EXPECT_EQ(outcome_.buffer["CLASE_NOM"], "");
+}
+
+TEST_F(SelectionListTest, ThePeriodListShowsOnlyThePeriodsOfTheContextsPayroll) {
+  module_->GLO.TIPO_NOM = "01";
+  module_->GLO.CLASE_NOM = "02";
+  // Its last period: the monthly payroll 02/01 follows it in key order.
+  OpenFromCaller("NOM:SLCCPR", "CPR", {{"ANO", "2026"}, {"MES", "12"}, {"PERIODO", "02"}});
+  auto rows = Rows();
+  ASSERT_FALSE(rows.empty());
+  EXPECT_EQ(HighlightedRow(), rows.size());
+  ASSERT_EQ(screen_->SendFieldEvent(kSelectionListControl, event::kScrollBottom), "");
+  rows = Rows();
+  EXPECT_EQ(rows.back()[3], "2ª quincena de diciembre 2026");
+  for (const auto& row : rows) EXPECT_NE(row[3].find("quincena"), std::string::npos) << row[3];
+  // The first period is the payroll's own, not the one before it (01/01).
+  ASSERT_EQ(screen_->SendFieldEvent(kSelectionListControl, event::kScrollTop), "");
+  EXPECT_EQ(Highlighted()[3], "1ª quincena de enero 2025");
+  ASSERT_EQ(screen_->PickAndSelect(kSelectionListControl, 1), "");
+  EXPECT_EQ(outcome_.response, response::kCompleted);
+  EXPECT_EQ(outcome_.buffer["TIPO_NOM"], "01");
+  EXPECT_EQ(outcome_.buffer["CLASE_NOM"], "02");
+  EXPECT_EQ(outcome_.buffer["ANO"], "2025");
+}
+
+TEST_F(SelectionListTest, TheAgreementListShowsThePeriodItIsAskedForAndHidesSelectWhenNotSelecting) {
+  OpenFromCaller("NEB1X:SLCCNVAB", "CNV", {}, {"2026", "12", "02"});
+  EXPECT_EQ(screen_->TopWindow()->title, "Selección de Convenios - Período 2026/12/02");
+  ASSERT_EQ(screen_->CloseTopWindow(), "");
+
+  // Opened by name without a lent buffer and without the select request.
+  Open("NOM:SLCNOM");
+  EXPECT_TRUE(screen_->Find(kSelectionSelectControl)->hidden());
+  EXPECT_EQ(screen_->RowsOf(kSelectionListControl).size(), 3u);
+  ASSERT_EQ(screen_->CloseTopWindow(), "");
+}
+
+TEST_F(SelectionListTest, AFilterOfTheDescriptionKeepsOnlyItsRows) {
+  SelectionListSpec automatic{.procedure = "Test:SlcAuto",
+                              .table = "ENV",
+                              .title = "Envíos automáticos",
+                              .key = "ENVLLAVE",
+                              .columns = {{"ENV:ENVIO", "Envío", "@s2", 24}},
+                              .filter = "AUTOMATICO = 'S'"};
+  module_->procedures().Register("Test:SlcAuto",
+                                 [this, &automatic](ThreadContext& t, const ProcedureArgs& a) {
+                                   RunSelectionListByName(t, automatic, module_->siblings().buffers(), {}, a);
+                                 });
+  OpenFromCaller("Test:SlcAuto", "ENV", {{"ENVIO", "01"}});
+  EXPECT_EQ(Rows(), (std::vector<std::vector<std::string>>{{"AU"}}));
+  ASSERT_EQ(screen_->PickAndSelect(kSelectionListControl, 1), "");
+  EXPECT_EQ(outcome_.buffer["ENVIO"], "AU");
+}
+
+TEST_F(SelectionListTest, ProceduresOfOtherModulesSayWhereTheyBelong) {
+  for (std::string_view name : kOtherModuleProcedures) {
+    std::string text = std::string(kOtherModuleText) + std::string(name);
+    screen_->ExpectMessage(text, kButtonOk);
+    Open(std::string(name));
+    auto shown = screen_->Messages();
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(shown.back().text, text);
+    EXPECT_EQ(shown.back().caption, "Atencion");
+  }
+  EXPECT_TRUE(screen_->WindowTitles().empty());
+}
+
+TEST(OtherModuleUnattendedTest, TheMessageBecomesALogLine) {
+  testing::TestDatabase db;
+  auto folder = std::filesystem::temp_directory_path() / ("koru_om_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(folder);
+  {
+    Module module(nullptr, db.location(), folder);
+    module.procedures().Start(module.session(), "LOMPA:BRWBAT");
+    ASSERT_TRUE(module.session().WaitIdle(20000));
+    auto lines = ReadProcessLog(module.process_log());
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("Esta opción pertenece a otro módulo de la suite: LOMPA:BRWBAT"),
+              std::string::npos);
+  }
+  std::filesystem::remove_all(folder);
+}
+
+}  // namespace
+}  // namespace koru
