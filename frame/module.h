@@ -9,6 +9,7 @@
 #include <string>
 
 #include "model/glo.h"
+#include "model/glo_qvaria.h"
 #include "model/module_globals.h"
 #include "model/qloc.h"
 #include "model/zeb.h"
@@ -66,6 +67,8 @@ class Module {
   model::ZEB ZEB;
   model::ModuleGlobals KORU;
   model::QLOC QLOC_BUFFER;
+  // GLO:QVARIA, the suite's structure with the menu tree's re-dock indicator.
+  model::QVARIA QVARIA;
   Queue QLOC{QLOC_BUFFER};
 
   // The module's own objects, in the order they are made, and the references

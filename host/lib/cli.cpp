@@ -1,12 +1,22 @@
 #include "host/lib/cli.h"
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
+#include <thread>
 
+#include "frame/module.h"
+#include "frame/process_log.h"
+#include "frame/vepa_mno220.h"
 #include "host/lib/demo_data.h"
 #include "host/lib/schema_setup.h"
 #include "model/catalog.h"
+#include "model/zus.h"
+#include "platform/data/file_manager.h"
+#include "platform/runtime/strings.h"
 #include "platform/sql/connection.h"
 
 namespace koru {
@@ -78,6 +88,67 @@ int PrintSummary(const std::string& location, std::ostream& out, std::ostream& e
   return missing ? kExitFailed : 0;
 }
 
+// The application under which the suite keeps the module's rights.
+constexpr std::string_view kApplication = "NOMINA";
+
+// One unattended call of the hub, as the suite's web server makes it: a fresh
+// module with no screen, signed in as `user`, running the hub with the
+// action record on a thread of its own. Prints the process-log lines the
+// call added.
+int RunUnattended(const std::string& location, const std::string& user, const std::string& work,
+                  const std::string& record, std::ostream& out, std::ostream& err) {
+  std::string error;
+  auto conn = Connect(location, &error);
+  if (!conn) {
+    err << "koru: " << error << "\n";
+    return kExitUsage;
+  }
+  model::ZUS zus;
+  ErrorStatus status;
+  FileManager users(*conn, zus, status);
+  if (users.Open() != kLevelBenign) {
+    err << "koru: cannot read the users (ZUS): " << status.file_message() << "\n";
+    return kExitUsage;
+  }
+  zus.Clear();
+  zus.USUARIO = user;
+  if (users.TryFetch(zus.ZUSLLAVE) != kLevelBenign) {
+    err << "koru: unknown user " << user << "\n";
+    return kExitFailed;
+  }
+  users.Close();
+  conn.reset();
+
+  std::filesystem::path folder = work.empty() ? std::filesystem::current_path() : std::filesystem::path(work);
+  Module module(nullptr, location, folder);
+  module.ZEB.USUARIO = Clip(zus.USUARIO.value());
+  module.ZEB.GRUPO = Clip(zus.GRUPO.value());
+  module.ZEB.APLICACION = kApplication;
+  module.ZEB.COMPANIA = Clip(zus.COMPANIA.value());
+  module.GLO.USUARIO = Clip(zus.USUARIO.value());
+  module.GLO.COMPANIA = Clip(zus.COMPANIA.value());
+  module.ZEB.PROCESO_WEB = kWebServerProcess;
+  module.Init(nullptr, nullptr);
+
+  const size_t before = ReadProcessLog(module.process_log()).size();
+  Session& session = module.session();
+  int thread = module.procedures().Start(session, kHubProcedure, {Latin1ToUtf8(record)});
+  for (;;) {
+    session.WaitIdle(200);
+    std::vector<int> live;
+    {
+      auto lock = session.Lock();
+      live = session.LiveThreads();
+    }
+    if (std::find(live.begin(), live.end(), thread) == live.end()) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  std::vector<std::string> lines = ReadProcessLog(module.process_log());
+  for (size_t i = before; i < lines.size(); ++i) out << lines[i] << "\n";
+  module.Kill();
+  return 0;
+}
+
 }  // namespace
 
 int RunCommandLine(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
@@ -95,6 +166,14 @@ int RunCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
   CLI::App* summary = app.add_subcommand("summary", "Print what the database holds");
   summary->add_option("--db", location, "SQLite file path or postgresql:// URL");
 
+  std::string user, work, record;
+  CLI::App* unattended =
+      app.add_subcommand("unattended", "Run the novelty hub with an action record, unattended");
+  unattended->add_option("--db", location, "SQLite file path or postgresql:// URL");
+  unattended->add_option("--user", user, "The suite user the call runs as")->required();
+  unattended->add_option("--work", work, "The module's work folder (process log); default the current one");
+  unattended->add_option("record", record, "The 66-character action record, single-byte Latin-1")->required();
+
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
@@ -107,6 +186,7 @@ int RunCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
   }
   if (init->parsed()) return InitDatabase(location, demo, out, err);
   if (summary->parsed()) return PrintSummary(location, out, err);
+  if (unattended->parsed()) return RunUnattended(location, user, work, record, out, err);
   return kExitUsage;
 }
 

@@ -1,6 +1,9 @@
-// The koru program's command line: `koru db init [--db URL] [--demo]` and
-// `koru summary [--db URL]`. Answers the process exit code: 0 done, 1 the
-// command failed, 2 bad usage or a database that cannot be reached.
+// The koru program's command line: `koru db init [--db URL] [--demo]`,
+// `koru summary [--db URL]` and `koru unattended [--db URL] --user USER
+// [--work FOLDER] RECORD` (the hub run with an action record, printing the
+// process-log lines it added). Answers the process exit code: 0 done, 1 the
+// command failed (an unknown user), 2 bad usage or a database that cannot be
+// reached.
 #pragma once
 
 #include <ostream>

@@ -1,10 +1,9 @@
 #include "platform/classlib/browse_class.h"
 
-#include "platform/classlib/browse_eip_manager.h"
-
 #include <algorithm>
 #include <limits>
 
+#include "platform/classlib/browse_eip_manager.h"
 #include "platform/data/column_codec.h"
 #include "platform/runtime/strings.h"
 

@@ -224,7 +224,7 @@ class BrowseClass : public WindowComponent {
     Value value;             // kCurrent, kValue
   };
   struct Sort {
-    const Key* key = nullptr;      // nullptr for an order by columns
+    const Key* key = nullptr;     // nullptr for an order by columns
     std::vector<Field*> columns;  // the key's components, or the ordering columns
     bool descending = false;
     StepClass* step = nullptr;
@@ -281,7 +281,7 @@ class BrowseClass : public WindowComponent {
   std::vector<Field*> reset_fields_;
   std::string sql_filter_;
   std::string query_filter_;
-  std::optional<Sort> replaced_;   // the key sort that ReplaceSort replaced
+  std::optional<Sort> replaced_;    // the key sort that ReplaceSort replaced
   Field* replaced_free_ = nullptr;  // its locator's field then
   size_t items_ = 15;
   bool load_whole_ = false;

@@ -59,6 +59,12 @@ class FileManager {
   // Reads the next row of the pass-through result into the buffer by column
   // position. kLevelNotify (status 33) when there are no more rows.
   int Next();
+  // Ends the pass-through result before its last row, so that the statement
+  // holds no read of the database open (a caller that wants the first row).
+  void EndSql() {
+    pass_through_.reset();
+    pass_through_pending_ = Statement::Step::kDone;
+  }
 
   // Remembers the buffer's primary key as the identity of the current row;
   // used by views after they read a row.

@@ -1,9 +1,9 @@
 #include "platform/data/view_manager.h"
 
-#include "platform/data/column_codec.h"
-
 #include <algorithm>
 #include <cctype>
+
+#include "platform/data/column_codec.h"
 
 namespace koru {
 
@@ -30,7 +30,8 @@ bool ViewManager::ParseOrder(std::string_view text, std::vector<Field*>& columns
   size_t start = 0;
   while (start <= text.size()) {
     size_t comma = text.find(',', start);
-    std::string_view part = text.substr(start, comma == std::string_view::npos ? text.size() - start : comma - start);
+    std::string_view part =
+        text.substr(start, comma == std::string_view::npos ? text.size() - start : comma - start);
     start = comma == std::string_view::npos ? text.size() + 1 : comma + 1;
     while (!part.empty() && part.front() == ' ') part.remove_prefix(1);
     while (!part.empty() && part.back() == ' ') part.remove_suffix(1);
@@ -45,9 +46,9 @@ bool ViewManager::ParseOrder(std::string_view text, std::vector<Field*>& columns
     Field* found = nullptr;
     for (Field* f : rec.fields())
       if (f->name().size() == part.size() &&
-          std::equal(part.begin(), part.end(), f->name().begin(),
-                     [](char a, char b) { return std::toupper(static_cast<unsigned char>(a)) ==
-                                                 std::toupper(static_cast<unsigned char>(b)); }))
+          std::equal(part.begin(), part.end(), f->name().begin(), [](char a, char b) {
+            return std::toupper(static_cast<unsigned char>(a)) == std::toupper(static_cast<unsigned char>(b));
+          }))
         found = f;
     if (!found) return false;
     if (!first && desc != descending) return false;

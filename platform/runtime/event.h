@@ -25,6 +25,9 @@ inline constexpr int kHeaderPressed = 0x10A;  // a list's column heading was cli
 inline constexpr int kCloseWindow = 0x201;
 inline constexpr int kCloseDown = 0x202;
 inline constexpr int kOpenWindow = 0x203;
+// NOTIFY from another thread: `control` carries the notification code and
+// `keycode` its number.
+inline constexpr int kNotify = 0x20A;
 inline constexpr int kTimer = 0x20B;
 inline constexpr int kSized = 0x231;
 // Events a procedure, the host or the suite posts with a number of its own.

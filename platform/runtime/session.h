@@ -48,6 +48,9 @@ class ThreadContext {
   uint8_t GlobalRequest = 0;
   uint8_t GlobalResponse = 0;
   uint8_t VCRRequest = 0;
+  // What a called procedure answers beyond its response (the calendar's
+  // chosen date); the caller clears it before the call.
+  std::string GlobalAnswer;
   ErrorStatus& errors() { return errors_; }
   // The thread's connection, opened on first use. nullptr when the database
   // cannot be reached; errors() then holds why.

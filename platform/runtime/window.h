@@ -5,6 +5,7 @@
 #pragma once
 
 #include <deque>
+#include <map>
 #include <memory>
 #include <optional>
 #include <set>
@@ -33,6 +34,10 @@ class Window {
   std::string title;
   std::string icon;
   int width = 0, height = 0;
+  // HIDE and UNHIDE of the whole window: it stays open and keeps its thread.
+  bool hidden = false;
+  // Window properties set by number that have no named member.
+  std::map<int, std::string> numbered;
 
   // Controls are numbered from 1 in the order they are added.
   Control& Add(ControlKind kind, std::string label, int parent = 0);

@@ -1,0 +1,1 @@
+#include "platform/classlib/edit_entry_class.h"
