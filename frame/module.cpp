@@ -41,6 +41,7 @@ Module::~Module() {
   ErrorManagerRef = nullptr;
   IniManagerRef = nullptr;
   QLOC.Free();
+  QCL.Free();
 }
 
 void Module::Init(ErrorClass* errors, INIClass* settings) {

@@ -9,10 +9,12 @@
 #include <string>
 
 #include "model/glo.h"
+#include "model/glo_qcl.h"
 #include "model/glo_qvaria.h"
 #include "model/module_globals.h"
 #include "model/qloc.h"
 #include "model/zeb.h"
+#include "model/zeb_selfsv.h"
 #include "platform/classlib/error_class.h"
 #include "platform/classlib/error_status_class.h"
 #include "platform/classlib/fuzzy_class.h"
@@ -69,6 +71,11 @@ class Module {
   model::QLOC QLOC_BUFFER;
   // GLO:QVARIA, the suite's structure with the menu tree's re-dock indicator.
   model::QVARIA QVARIA;
+  // GLO:QCL, the criteria or cost dimensions of an entity, and ZEB:SELFSV,
+  // the self-service question of a list.
+  model::QCL QCL_BUFFER;
+  Queue QCL{QCL_BUFFER};
+  model::SELFSV SELFSV;
   Queue QLOC{QLOC_BUFFER};
 
   // The module's own objects, in the order they are made, and the references

@@ -162,6 +162,19 @@ TEST_F(HubTest, TheClerksRoadOffersTheActionsAndOpensThemWithThePeriodRow) {
   EXPECT_TRUE(screen_->WindowTitles().empty());
 }
 
+TEST_F(HubTest, FromTheMenuTreeTheHubOpensAndValidatesTheContext) {
+  Open("Korum:TreeApp");
+  ASSERT_NE(screen_->FindWindow("Modulo de Novedad de nómina"), nullptr);
+  EXPECT_EQ(screen_->PickAndSelect("?LIST1", 3), "");  // "Grabación de Novedades"
+  ASSERT_NE(screen_->FindWindow("Grabación de Novedades de Nómina "), nullptr);
+  EXPECT_EQ(screen_->TopWindow()->title, "Grabación de Novedades de Nómina 1.0");
+  ChooseContext("01", "01", "2026", "12", "02", "01");
+  EXPECT_EQ(Shown(kActions), kActions);
+  EXPECT_TRUE(screen_->Messages().empty());
+  EXPECT_EQ(screen_->Press("?Close"), "");
+  EXPECT_EQ(screen_->TopWindow()->title, "Modulo de Novedad de nómina");
+}
+
 TEST_F(HubTest, AKeyMissingFromItsTableIsRefusedWithItsMessage) {
   struct Case {
     const char* name;

@@ -123,6 +123,15 @@ TEST_F(WindowRuntimeTest, HiddenDisabledAndLockedControlsTakeNoInput) {
   EXPECT_TRUE(trace_.empty());  // no handler ran for any of them
   EXPECT_EQ(screen_->PressKey(key::kAltF12), "");
   EXPECT_EQ(trace_, std::vector<std::string>{"key 1147"});
+  {
+    auto lock = session_->Lock();
+    session_->OpenWindows().back()->hidden = true;
+  }
+  EXPECT_EQ(screen_->Press("?Ask"), "the window is hidden");  // a hidden window takes no clicks
+  {
+    auto lock = session_->Lock();
+    session_->OpenWindows().back()->hidden = false;
+  }
   EXPECT_EQ(screen_->Press("?Cancel"), "");
   EXPECT_EQ(response_, response::kCancelled);
   EXPECT_EQ(screen_->Press("?OK"), "no window is open");

@@ -127,6 +127,7 @@ int RunUnattended(const std::string& location, const std::string& user, const st
   module.ZEB.COMPANIA = Clip(zus.COMPANIA.value());
   module.GLO.USUARIO = Clip(zus.USUARIO.value());
   module.GLO.COMPANIA = Clip(zus.COMPANIA.value());
+  module.GLO.CIAUSR = Clip(zus.COMPANIA.value());
   module.ZEB.PROCESO_WEB = kWebServerProcess;
   module.Init(nullptr, nullptr);
 

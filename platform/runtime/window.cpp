@@ -138,6 +138,7 @@ void Window::Change(int control, std::string text) {
 
 std::string Window::Refusal(int control) const {
   if (!open_) return "the window is closed";
+  if (hidden) return "the window is hidden";
   const Control* c = Get(control);
   if (!c) return "no such control";
   if (!Visible(*c)) return "the control is hidden";
