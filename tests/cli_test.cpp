@@ -5,24 +5,14 @@
 
 #include <sstream>
 
+#include "fixtures/command_line.h"
 #include "fixtures/test_database.h"
 
 namespace koru {
 namespace {
 
-struct Outcome {
-  int code;
-  std::string out, err;
-};
-
-Outcome Koru(std::vector<std::string> args) {
-  args.insert(args.begin(), "koru");
-  std::vector<const char*> argv;
-  for (const auto& a : args) argv.push_back(a.c_str());
-  std::ostringstream out, err;
-  int code = RunCommandLine(static_cast<int>(argv.size()), argv.data(), out, err);
-  return {code, out.str(), err.str()};
-}
+using testing::Koru;
+using testing::Outcome;
 
 TEST(CliTest, InitCreatesTheSchemaAndLeavesItIntact) {
   testing::TestDatabase db;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "fixtures/command_line.h"
 #include "fixtures/module_fixture.h"
 #include "frame/process_log.h"
 #include "frame/vepa_mno220.h"
@@ -173,19 +174,8 @@ TEST_F(HubUnattendedTest, ABatchCheckThatFailsIsLoggedAndStartsNothing) {
   EXPECT_TRUE(started_.empty());
 }
 
-struct Outcome {
-  int code;
-  std::string out, err;
-};
-
-Outcome Koru(std::vector<std::string> args) {
-  args.insert(args.begin(), "koru");
-  std::vector<const char*> argv;
-  for (const auto& a : args) argv.push_back(a.c_str());
-  std::ostringstream out, err;
-  int code = RunCommandLine(static_cast<int>(argv.size()), argv.data(), out, err);
-  return {code, out.str(), err.str()};
-}
+using testing::Koru;
+using testing::Outcome;
 
 TEST_F(HubUnattendedTest, TheCommandLineRunsOneCallAndPrintsItsLines) {
   const std::string work = (folder_ / "cli").string();

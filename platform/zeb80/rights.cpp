@@ -19,6 +19,18 @@ bool ReadRights(FileManager& file, model::ZDE& zde, std::string_view application
   return file.TryFetch(zde.ZDELLAVE) == kLevelBenign;
 }
 
+// Reads the code row of one control for one group; the buffer keeps the key
+// either way, so a missing row can be added from it.
+bool ReadSecurityCode(FileManager& file, model::ZSC& zsc, std::string_view application,
+                      std::string_view procedure, std::string_view control, std::string_view group) {
+  zsc.Clear();
+  zsc.APLICACION = Clip(application);
+  zsc.PROCESO = Clip(procedure);
+  zsc.CONTROL = Clip(control);
+  zsc.GRUPO = Clip(group);
+  return file.TryFetch(zsc.ZSCLLAVE) == kLevelBenign;
+}
+
 }  // namespace
 
 ProcedureRights O_VERIFI(Connection& conn, std::string_view user, std::string_view application,
@@ -58,12 +70,8 @@ std::string LEERSCC(Connection& conn, std::string_view application, std::string_
                     std::string_view control, std::string_view group, ErrorStatus& status) {
   model::ZSC zsc;
   FileManager file(conn, zsc, status);
-  zsc.Clear();
-  zsc.APLICACION = Clip(application);
-  zsc.PROCESO = Clip(procedure);
-  zsc.CONTROL = Clip(control);
-  zsc.GRUPO = Clip(group);
-  std::string code = file.TryFetch(zsc.ZSCLLAVE) == kLevelBenign ? zsc.CODIGO.value() : "";
+  std::string code =
+      ReadSecurityCode(file, zsc, application, procedure, control, group) ? zsc.CODIGO.value() : "";
   code.resize(2, ' ');
   return code;
 }
@@ -73,12 +81,7 @@ bool StoreSecurityCode(Connection& conn, std::string_view application, std::stri
                        ErrorStatus& status) {
   model::ZSC zsc;
   FileManager file(conn, zsc, status);
-  zsc.Clear();
-  zsc.APLICACION = Clip(application);
-  zsc.PROCESO = Clip(procedure);
-  zsc.CONTROL = Clip(control);
-  zsc.GRUPO = Clip(group);
-  bool exists = file.TryFetch(zsc.ZSCLLAVE) == kLevelBenign;
+  bool exists = ReadSecurityCode(file, zsc, application, procedure, control, group);
   zsc.CODIGO = code;
   return (exists ? file.TryUpdate() : file.TryInsert()) == kLevelBenign;
 }
