@@ -78,9 +78,9 @@ void ShowLaunchResult(ThreadContext& thread, int code, std::string_view file_nam
   std::string_view text = LaunchErrorText(code);
   if (text.empty()) return;
   // Text only: the message box's own defaults for caption, icon and button.
-  MessageBoxSpec spec;
-  spec.text = std::string(text) + "|" + std::string(file_name);
-  thread.session().Message(thread, spec);
+  MessageBoxSpec box;
+  box.text = std::string(text) + "|" + std::string(file_name);
+  thread.session().Message(thread, box);
 }
 
 int ABRIR_ARCHIVO(ThreadContext& thread, int window, std::string_view file_name) {

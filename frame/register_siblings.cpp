@@ -10,12 +10,13 @@ namespace koru {
 // caller lent on its thread (module.siblings().buffers().Lend), so the row the
 // clerk picks is in the caller's buffer when the call returns.
 void RegisterSiblingProcedures(Module& module) {
-  for (const SelectionListSpec& spec : SuiteSelectionLists()) {
-    module.procedures().Register(
-        std::string(spec.procedure), [&module, &spec](ThreadContext& thread, const ProcedureArgs& args) {
-          SelectionContext context{&module.GLO, module.table_errors()};
-          RunSelectionListByName(thread, spec, module.siblings().buffers(), context, args);
-        });
+  for (const SelectionListSpec& description : SuiteSelectionLists()) {
+    module.procedures().Register(std::string(description.procedure),
+                                 [&module, &description](ThreadContext& thread, const ProcedureArgs& args) {
+                                   SelectionContext context{&module.GLO, module.table_errors()};
+                                   RunSelectionListByName(thread, description, module.siblings().buffers(),
+                                                          context, args);
+                                 });
   }
   for (std::string_view name : kOtherModuleProcedures) {
     module.procedures().Register(std::string(name), [name](ThreadContext& thread, const ProcedureArgs&) {

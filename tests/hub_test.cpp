@@ -75,10 +75,10 @@ class HubTest : public testing::ModuleFixture {
     choice_.clear();
     if (stand_in_lists_ && screen_->FindWindow("Grabación de Novedades de Nómina ") == screen_->TopWindow())
       return;
-    const SelectionListSpec* spec = nullptr;
+    const SelectionListSpec* description = nullptr;
     for (const SelectionListSpec& s : SuiteSelectionLists())
-      if (s.procedure == list) spec = &s;
-    ASSERT_NE(spec, nullptr);
+      if (s.procedure == list) description = &s;
+    ASSERT_NE(description, nullptr);
     // The list pages by key; the clerk pages down until the row shows.
     std::string shown;
     for (int page = 0; page < 10; ++page) {
@@ -86,8 +86,9 @@ class HubTest : public testing::ModuleFixture {
       for (size_t r = 0; r < rows.size(); ++r) {
         bool match = true;
         for (const auto& [field, value] : choice)
-          for (size_t c = 0; c < spec->columns.size(); ++c)
-            if (Upper(spec->columns[c].field) == Upper(std::string(spec->table) + ":" + field) &&
+          for (size_t c = 0; c < description->columns.size(); ++c)
+            if (Upper(description->columns[c].field) ==
+                    Upper(std::string(description->table) + ":" + field) &&
                 Clip(rows[r][c]) != value)
               match = false;
         if (!match) continue;

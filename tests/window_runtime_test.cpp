@@ -196,10 +196,10 @@ TEST(UnattendedSessionTest, AWindowOrAMessageBecomesALogLineNotAHang) {
   procedures.Register("Test:Form", [&](ThreadContext& thread, const ProcedureArgs&) {
     SampleForm form(thread, locals, trace);
     form.Run();
-    MessageBoxSpec spec;
-    spec.text = "Envio 01 ya generado - Revise";
-    spec.caption = "Atencion";
-    thread.session().Message(thread, spec);
+    MessageBoxSpec box;
+    box.text = "Envio 01 ya generado - Revise";
+    box.caption = "Atencion";
+    thread.session().Message(thread, box);
   });
   Session session(nullptr, nullptr);
   session.SetProcedures(&procedures);

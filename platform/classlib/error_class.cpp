@@ -215,8 +215,8 @@ std::string ErrorClass::Compose(std::string_view pattern, const Context& context
   return out;
 }
 
-MessageButton ErrorClass::Show(const Context& context, MessageBoxSpec spec) {
-  if (context.thread) return context.thread->session().Message(*context.thread, spec);
+MessageButton ErrorClass::Show(const Context& context, MessageBoxSpec box) {
+  if (context.thread) return context.thread->session().Message(*context.thread, box);
   // A thread the handler was never told of cannot show a box: the line goes
   // to the session's log and the default answer stands.
   Session* session;
@@ -224,8 +224,8 @@ MessageButton ErrorClass::Show(const Context& context, MessageBoxSpec spec) {
     std::lock_guard<std::mutex> lock(mutex_);
     session = session_;
   }
-  if (session) session->Log("error without a window: " + spec.caption + ": " + spec.text);
-  return spec.default_button;
+  if (session) session->Log("error without a window: " + box.caption + ": " + box.text);
+  return box.default_button;
 }
 
 int ErrorClass::Raise(const ErrorDefinition& definition, Context context, const ErrorStatus& status,
@@ -237,28 +237,28 @@ int ErrorClass::Raise(const ErrorDefinition& definition, Context context, const 
   if (context.status)
     context.status->AddHistory(context.procedure.empty() ? text : context.procedure + ": " + text);
 
-  MessageBoxSpec spec;
-  spec.caption = caption;
-  spec.text = text;
+  MessageBoxSpec box;
+  box.caption = caption;
+  box.text = text;
   switch (definition.level) {
     case kLevelBenign:
       return go_on;
     case kLevelCancel:
       return kLevelCancel;
     case kLevelUser:
-      spec.icon = MessageIcon::kQuestion;
-      spec.buttons = kButtonYes | kButtonNo;
-      spec.default_button = kButtonYes;
-      return Show(context, spec) == kButtonNo ? kLevelCancel : go_on;
+      box.icon = MessageIcon::kQuestion;
+      box.buttons = kButtonYes | kButtonNo;
+      box.default_button = kButtonYes;
+      return Show(context, box) == kButtonNo ? kLevelCancel : go_on;
     case kLevelProgram:
     case kLevelFatal: {
       std::string question(kStopQuestion);
       ReplaceAll(question, " %Procedure", context.procedure.empty() ? "" : " " + context.procedure);
-      spec.text += "||" + question + "|" + std::string(kStopChoices);
-      spec.icon = MessageIcon::kStop;
-      spec.buttons = kButtonYes | kButtonNo;
-      spec.default_button = kButtonYes;  // unanswered (unattended, closing): the procedure ends
-      if (Show(context, spec) == kButtonNo) return go_on;
+      box.text += "||" + question + "|" + std::string(kStopChoices);
+      box.icon = MessageIcon::kStop;
+      box.buttons = kButtonYes | kButtonNo;
+      box.default_button = kButtonYes;  // unanswered (unattended, closing): the procedure ends
+      if (Show(context, box) == kButtonNo) return go_on;
       // End the procedure: when it has opened its window, that window is
       // the thread's newest and is asked to close; before that the fatal
       // level alone makes its opening fail.
@@ -267,8 +267,8 @@ int ErrorClass::Raise(const ErrorDefinition& definition, Context context, const 
       return kLevelFatal;
     }
     default:
-      spec.icon = MessageIcon::kExclamation;
-      Show(context, spec);
+      box.icon = MessageIcon::kExclamation;
+      Show(context, box);
       return kLevelNotify;
   }
 }
@@ -301,14 +301,14 @@ MessageButton ErrorClass::Message(int id, unsigned buttons, MessageButton defaul
   Context context = TakeContext();
   std::optional<ErrorDefinition> found = Definition(id);
   const ErrorStatus& status = context.status ? context.status->status() : spare_;
-  MessageBoxSpec spec;
-  spec.caption = found ? found->caption : std::string(kErrorCaption);
-  if (context.named && !context.procedure.empty()) spec.caption += " - " + context.procedure;
-  spec.text = Compose(found ? found->text : "%Message", context, status);
-  spec.icon = buttons & (kButtonYes | kButtonNo) ? MessageIcon::kQuestion : MessageIcon::kExclamation;
-  spec.buttons = buttons;
-  spec.default_button = default_button;
-  return Show(context, spec);
+  MessageBoxSpec box;
+  box.caption = found ? found->caption : std::string(kErrorCaption);
+  if (context.named && !context.procedure.empty()) box.caption += " - " + context.procedure;
+  box.text = Compose(found ? found->text : "%Message", context, status);
+  box.icon = buttons & (kButtonYes | kButtonNo) ? MessageIcon::kQuestion : MessageIcon::kExclamation;
+  box.buttons = buttons;
+  box.default_button = default_button;
+  return Show(context, box);
 }
 
 std::string ErrorClass::MessageText(int id) {

@@ -162,7 +162,7 @@ class ErrorClass : public TableErrorHandler {
   std::string Compose(std::string_view pattern, const Context& context, const ErrorStatus& status) const;
   int Raise(const ErrorDefinition& definition, Context context, const ErrorStatus& status,
             bool table_failure);
-  MessageButton Show(const Context& context, MessageBoxSpec spec);
+  MessageButton Show(const Context& context, MessageBoxSpec box);
 
   mutable std::mutex mutex_;
   std::map<int, ErrorDefinition> definitions_;

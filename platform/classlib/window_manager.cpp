@@ -186,13 +186,13 @@ int WindowManager::Feq(std::string_view label) const {
 
 MessageButton WindowManager::Message(const std::string& text, const std::string& caption, MessageIcon icon,
                                      unsigned buttons, MessageButton default_button) {
-  MessageBoxSpec spec;
-  spec.text = text;
-  spec.caption = caption;
-  spec.icon = icon;
-  spec.buttons = buttons;
-  spec.default_button = default_button;
-  return session().Message(thread_, spec);
+  MessageBoxSpec box;
+  box.text = text;
+  box.caption = caption;
+  box.icon = icon;
+  box.buttons = buttons;
+  box.default_button = default_button;
+  return session().Message(thread_, box);
 }
 
 }  // namespace koru

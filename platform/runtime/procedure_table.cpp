@@ -7,11 +7,11 @@ namespace koru {
 namespace {
 
 void SayUnknown(ThreadContext& thread, std::string_view name) {
-  MessageBoxSpec spec;
-  spec.text = std::string(kUnknownProcedureText) + std::string(name);
-  spec.caption = std::string(kUnknownProcedureCaption);
-  spec.icon = MessageIcon::kExclamation;
-  thread.session().Message(thread, spec);
+  MessageBoxSpec box;
+  box.text = std::string(kUnknownProcedureText) + std::string(name);
+  box.caption = std::string(kUnknownProcedureCaption);
+  box.icon = MessageIcon::kExclamation;
+  thread.session().Message(thread, box);
 }
 
 }  // namespace

@@ -25,7 +25,7 @@ class Screen {
   // known at once is returned; otherwise nullopt, and the session waits for
   // it in AwaitAnswer without the lock. A screen that answers from another
   // thread calls Session::ResumeFromMessage(thread) before it wakes the asker.
-  virtual std::optional<MessageButton> ShowMessage(const MessageBoxSpec& spec, int thread) = 0;
+  virtual std::optional<MessageButton> ShowMessage(const MessageBoxSpec& box, int thread) = 0;
   virtual MessageButton AwaitAnswer(int thread) = 0;
   // A generated file handed to the launcher: the browser opens or downloads
   // it, the scripted screen records it.
@@ -47,8 +47,8 @@ class Screen {
 class NullScreen final : public Screen {
  public:
   bool interactive() const override { return false; }
-  std::optional<MessageButton> ShowMessage(const MessageBoxSpec& spec, int) override {
-    return spec.default_button;
+  std::optional<MessageButton> ShowMessage(const MessageBoxSpec& box, int) override {
+    return box.default_button;
   }
   MessageButton AwaitAnswer(int) override { return kButtonNone; }
   bool OpenFile(const std::string&) override { return false; }

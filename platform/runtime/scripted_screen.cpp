@@ -11,18 +11,18 @@ void ScriptedScreen::Fail(const std::string& line) {
   if (on_failure_) on_failure_(line);
 }
 
-std::optional<MessageButton> ScriptedScreen::ShowMessage(const MessageBoxSpec& spec, int thread) {
+std::optional<MessageButton> ScriptedScreen::ShowMessage(const MessageBoxSpec& box, int thread) {
   std::lock_guard<std::mutex> lock(mutex_);
-  history_.push_back(spec);
-  if (cancelled_) return spec.default_button;
+  history_.push_back(box);
+  if (cancelled_) return box.default_button;
   if (!expected_.empty()) {
     Expected e = expected_.front();
     expected_.pop_front();
-    if (spec.text.find(e.text_part) == std::string::npos)
-      Fail("message '" + spec.text + "' shown where one with '" + e.text_part + "' was expected");
+    if (box.text.find(e.text_part) == std::string::npos)
+      Fail("message '" + box.text + "' shown where one with '" + e.text_part + "' was expected");
     return e.button;
   }
-  pending_ = spec;
+  pending_ = box;
   pending_thread_ = thread;
   answer_.reset();
   return std::nullopt;

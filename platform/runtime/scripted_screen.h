@@ -32,7 +32,7 @@ class ScriptedScreen final : public Screen {
   void Attach(Session& session) { session_ = &session; }
 
   bool interactive() const override { return true; }
-  std::optional<MessageButton> ShowMessage(const MessageBoxSpec& spec, int thread) override;
+  std::optional<MessageButton> ShowMessage(const MessageBoxSpec& box, int thread) override;
   MessageButton AwaitAnswer(int thread) override;
   bool OpenFile(const std::string& path) override;
   void Beep() override { ++beeps_; }

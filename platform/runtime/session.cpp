@@ -111,22 +111,22 @@ void Session::Wake(ThreadContext& thread) {
   thread.wake_.notify_all();
 }
 
-MessageButton Session::Message(ThreadContext& thread, const MessageBoxSpec& spec) {
-  if (spec.buttons == 0) {
-    Log("message box without buttons, not shown: " + spec.text);
+MessageButton Session::Message(ThreadContext& thread, const MessageBoxSpec& box) {
+  if (box.buttons == 0) {
+    Log("message box without buttons, not shown: " + box.text);
     return kButtonNone;
   }
   if (!interactive()) {
-    Log("message without a screen: " + spec.caption + ": " + spec.text);
-    return spec.default_button;
+    Log("message without a screen: " + box.caption + ": " + box.text);
+    return box.default_button;
   }
-  if (closing_) return spec.default_button;
+  if (closing_) return box.default_button;
   for (Window* w : thread.windows_)
     if (w->changed()) {
       w->ClearChanged();
       screen_->OnWindowChanged(*w);
     }
-  if (std::optional<MessageButton> at_once = screen_->ShowMessage(spec, thread.number())) return *at_once;
+  if (std::optional<MessageButton> at_once = screen_->ShowMessage(box, thread.number())) return *at_once;
   thread.in_message_ = true;
   --running_;
   idle_.notify_all();

@@ -112,7 +112,7 @@ class Session {
   bool WaitIdle(int timeout_ms);
 
   // Called by procedure threads (lock held).
-  MessageButton Message(ThreadContext& thread, const MessageBoxSpec& spec);
+  MessageButton Message(ThreadContext& thread, const MessageBoxSpec& box);
   // A screen that answers a message from another thread counts the asking
   // thread running again before it wakes it, so WaitIdle never sees a gap.
   void ResumeFromMessage(int thread);

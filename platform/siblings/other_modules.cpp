@@ -7,11 +7,11 @@
 namespace koru {
 
 void SayOtherModule(ThreadContext& thread, std::string_view name) {
-  MessageBoxSpec spec;
-  spec.text = std::string(kOtherModuleText) + std::string(name);
-  spec.caption = std::string(kOtherModuleCaption);
-  spec.icon = MessageIcon::kInformation;
-  thread.session().Message(thread, spec);
+  MessageBoxSpec box;
+  box.text = std::string(kOtherModuleText) + std::string(name);
+  box.caption = std::string(kOtherModuleCaption);
+  box.icon = MessageIcon::kInformation;
+  thread.session().Message(thread, box);
 }
 
 }  // namespace koru

@@ -44,10 +44,10 @@ std::unique_ptr<Field> FieldLike(FieldGroup* owner, const Field& source, const s
 
 class SelectionListWindow : public WindowManager {
  public:
-  SelectionListWindow(ThreadContext& thread, const SelectionListSpec& spec, Record& buffer, FileManager& file,
-                      const SelectionContext& context, const ProcedureArgs& args)
-      : WindowManager(thread, Title(spec, args)),
-        spec_(spec),
+  SelectionListWindow(ThreadContext& thread, const SelectionListSpec& description, Record& buffer,
+                      FileManager& file, const SelectionContext& context, const ProcedureArgs& args)
+      : WindowManager(thread, Title(description, args)),
+        spec_(description),
         buffer_(buffer),
         file_(file),
         context_(context),
@@ -118,10 +118,10 @@ class SelectionListWindow : public WindowManager {
   }
 
  private:
-  static std::string Title(const SelectionListSpec& spec, const ProcedureArgs& args) {
-    std::string title(spec.title);
-    if (spec.arguments_caption.empty() || args.empty()) return title;
-    title += spec.arguments_caption;
+  static std::string Title(const SelectionListSpec& description, const ProcedureArgs& args) {
+    std::string title(description.title);
+    if (description.arguments_caption.empty() || args.empty()) return title;
+    title += description.arguments_caption;
     for (size_t i = 0; i < args.size(); ++i) title += (i ? "/" : "") + Clip(args[i]);
     return title;
   }
@@ -140,13 +140,13 @@ class SelectionListWindow : public WindowManager {
 
 }  // namespace
 
-uint8_t RunSelectionList(ThreadContext& thread, const SelectionListSpec& spec, Record& buffer,
+uint8_t RunSelectionList(ThreadContext& thread, const SelectionListSpec& description, Record& buffer,
                          const SelectionContext& context, const ProcedureArgs& args) {
   std::vector<Value> as_left = buffer.Snapshot();
   uint8_t answer = response::kCancelled;
   if (Connection* conn = thread.connection()) {
     FileManager file(*conn, buffer, thread.errors());
-    SelectionListWindow window(thread, spec, buffer, file, context, args);
+    SelectionListWindow window(thread, description, buffer, file, context, args);
     answer = window.Run();
   }
   if (answer != response::kCompleted) buffer.Restore(as_left);
@@ -154,16 +154,17 @@ uint8_t RunSelectionList(ThreadContext& thread, const SelectionListSpec& spec, R
   return answer;
 }
 
-uint8_t RunSelectionListByName(ThreadContext& thread, const SelectionListSpec& spec, const LentBuffers& lent,
-                               const SelectionContext& context, const ProcedureArgs& args) {
-  if (Record* buffer = lent.Find(thread, spec.table))
-    return RunSelectionList(thread, spec, *buffer, context, args);
-  std::unique_ptr<Record> own = model::NewTableRecord(spec.table);
+uint8_t RunSelectionListByName(ThreadContext& thread, const SelectionListSpec& description,
+                               const LentBuffers& lent, const SelectionContext& context,
+                               const ProcedureArgs& args) {
+  if (Record* buffer = lent.Find(thread, description.table))
+    return RunSelectionList(thread, description, *buffer, context, args);
+  std::unique_ptr<Record> own = model::NewTableRecord(description.table);
   if (!own) {
     thread.GlobalResponse = response::kCancelled;
     return response::kCancelled;
   }
-  return RunSelectionList(thread, spec, *own, context, args);
+  return RunSelectionList(thread, description, *own, context, args);
 }
 
 }  // namespace koru

@@ -60,16 +60,17 @@ struct SelectionContext {
   TableErrorHandler* errors = nullptr;
 };
 
-// Runs the list on `thread` over `buffer` (a buffer of spec.table) with
+// Runs the list on `thread` over `buffer` (a buffer of description.table) with
 // GlobalRequest as the request; answers the response, which it also leaves
 // in GlobalResponse.
-uint8_t RunSelectionList(ThreadContext& thread, const SelectionListSpec& spec, Record& buffer,
+uint8_t RunSelectionList(ThreadContext& thread, const SelectionListSpec& description, Record& buffer,
                          const SelectionContext& context, const ProcedureArgs& args = {});
 
-// The same for a list opened by name: over the buffer of spec.table that the
+// The same for a list opened by name: over the buffer of description.table that the
 // caller lent on this thread, or, when none was lent, over a buffer of the
 // list's own that ends with it (the response still tells what the clerk did).
-uint8_t RunSelectionListByName(ThreadContext& thread, const SelectionListSpec& spec, const LentBuffers& lent,
-                               const SelectionContext& context, const ProcedureArgs& args);
+uint8_t RunSelectionListByName(ThreadContext& thread, const SelectionListSpec& description,
+                               const LentBuffers& lent, const SelectionContext& context,
+                               const ProcedureArgs& args);
 
 }  // namespace koru
