@@ -2,6 +2,17 @@
 
 namespace koru {
 
+namespace {
+
+// Both period lists show the same columns.
+std::vector<SelectionColumn> PeriodColumns() {
+  return {{"CPR:ANO", "Año", "@s4", 24},         {"CPR:MES", "Mes", "@s2", 16},
+          {"CPR:PERIODO", "Período", "@s2", 24}, {"CPR:DESCRIPCION", "Descripción", "@s30", 120},
+          {"CPR:F_INI", "Desde", "@d6.", 44},    {"CPR:F_FIN", "Hasta", "@d6.", 44}};
+}
+
+}  // namespace
+
 const std::vector<SelectionListSpec>& SuiteSelectionLists() {
   static const std::vector<SelectionListSpec> lists = {
       {.procedure = "NOM:SLCNOM",
@@ -16,24 +27,14 @@ const std::vector<SelectionListSpec>& SuiteSelectionLists() {
        .table = "CPR",
        .title = "Selección de Períodos de Nómina",
        .key = "CPRLLAVE",
-       .columns = {{"CPR:ANO", "Año", "@s4", 24},
-                   {"CPR:MES", "Mes", "@s2", 16},
-                   {"CPR:PERIODO", "Período", "@s2", 24},
-                   {"CPR:DESCRIPCION", "Descripción", "@s30", 120},
-                   {"CPR:F_INI", "Desde", "@d6.", 44},
-                   {"CPR:F_FIN", "Hasta", "@d6.", 44}},
+       .columns = PeriodColumns(),
        .ranges = {{"CPR:TIPO_NOM", "GLO:TIPO_NOM"}, {"CPR:CLASE_NOM", "GLO:CLASE_NOM"}}},
       // The periods of the payroll the caller put into the period's buffer.
       {.procedure = "NOM:SLCCPRN",
        .table = "CPR",
        .title = "Selección de Períodos de Nómina",
        .key = "CPRLLAVE",
-       .columns = {{"CPR:ANO", "Año", "@s4", 24},
-                   {"CPR:MES", "Mes", "@s2", 16},
-                   {"CPR:PERIODO", "Período", "@s2", 24},
-                   {"CPR:DESCRIPCION", "Descripción", "@s30", 120},
-                   {"CPR:F_INI", "Desde", "@d6.", 44},
-                   {"CPR:F_FIN", "Hasta", "@d6.", 44}},
+       .columns = PeriodColumns(),
        .ranges = {{"CPR:TIPO_NOM", ""}, {"CPR:CLASE_NOM", ""}}},
       {.procedure = "NOM:SLCENVN",
        .table = "ENV",
