@@ -683,6 +683,20 @@ bool LoadStructures(DemoLoad& load) {
 }
 
 // The lookup tables of the other modules that the novelty windows open.
+// Adds a code table's rows: each a code and its description.
+template <typename R>
+bool AddCodes(DemoLoad& load, CStringField R::*code, CStringField R::*description,
+              std::initializer_list<std::pair<const char*, const char*>> rows) {
+  DemoTable<R> table(load);
+  for (const auto& [value, text] : rows) {
+    R& r = table.New();
+    r.*code = value;
+    r.*description = text;
+    if (!table.Add()) return false;
+  }
+  return true;
+}
+
 bool LoadReferences(DemoLoad& load) {
   DemoTable<model::CCO> cco(load);
   DemoTable<model::DPT> dpt(load);
@@ -714,43 +728,20 @@ bool LoadReferences(DemoLoad& load) {
     if (!ofi.Add()) return false;
   }
   using Pair = std::pair<const char*, const char*>;
-  DemoTable<model::TUR> tur(load);
-  for (auto [code, text] : {Pair{"AD", "Administrativo 08:00 a 17:00"}, Pair{"T1", "Mañana 06:00 a 14:00"},
-                            Pair{"T2", "Tarde 14:00 a 22:00"}, Pair{"T3", "Noche 22:00 a 06:00"}}) {
-    auto& r = tur.New();
-    r.TURNO = code;
-    r.DESCRIPCION = text;
-    if (!tur.Add()) return false;
-  }
-  DemoTable<model::REL> rel(load);
-  for (auto [code, text] : {Pair{"LAB", "Relación laboral"}, Pair{"APR", "Contrato de aprendizaje"}}) {
-    auto& r = rel.New();
-    r.REL_LABORAL = code;
-    r.DESCRIPCION = text;
-    if (!rel.Add()) return false;
-  }
-  DemoTable<model::RSI> rsi(load);
-  for (auto [code, text] : {Pair{"SIN", "Afiliado al sindicato"}, Pair{"NOS", "No sindicalizado"}}) {
-    auto& r = rsi.New();
-    r.REL_SINDICAL = code;
-    r.DESCRIPCION = text;
-    if (!rsi.Add()) return false;
-  }
-  DemoTable<model::CTB> ctb(load);
-  for (auto [code, text] :
-       {Pair{"IND", "Término indefinido"}, Pair{"FIJ", "Término fijo"}, Pair{"OBR", "Obra o labor"}}) {
-    auto& r = ctb.New();
-    r.TP_CONTR = code;
-    r.DESCRIPCION = text;
-    if (!ctb.Add()) return false;
-  }
-  DemoTable<model::MND> mnd(load);
-  for (auto [code, text] : {Pair{"EUR", "Euro"}, Pair{"USD", "Dólar estadounidense"}}) {
-    auto& r = mnd.New();
-    r.MONEDA = code;
-    r.DESCRIPCION = text;
-    if (!mnd.Add()) return false;
-  }
+  bool ok =
+      AddCodes<model::TUR>(load, &model::TUR::TURNO, &model::TUR::DESCRIPCION,
+                           {Pair{"AD", "Administrativo 08:00 a 17:00"}, Pair{"T1", "Mañana 06:00 a 14:00"},
+                            Pair{"T2", "Tarde 14:00 a 22:00"}, Pair{"T3", "Noche 22:00 a 06:00"}}) &&
+      AddCodes<model::REL>(load, &model::REL::REL_LABORAL, &model::REL::DESCRIPCION,
+                           {Pair{"LAB", "Relación laboral"}, Pair{"APR", "Contrato de aprendizaje"}}) &&
+      AddCodes<model::RSI>(load, &model::RSI::REL_SINDICAL, &model::RSI::DESCRIPCION,
+                           {Pair{"SIN", "Afiliado al sindicato"}, Pair{"NOS", "No sindicalizado"}}) &&
+      AddCodes<model::CTB>(
+          load, &model::CTB::TP_CONTR, &model::CTB::DESCRIPCION,
+          {Pair{"IND", "Término indefinido"}, Pair{"FIJ", "Término fijo"}, Pair{"OBR", "Obra o labor"}}) &&
+      AddCodes<model::MND>(load, &model::MND::MONEDA, &model::MND::DESCRIPCION,
+                           {Pair{"EUR", "Euro"}, Pair{"USD", "Dólar estadounidense"}});
+  if (!ok) return false;
   DemoTable<model::MNDC> mndc(load);
   for (auto [day, rate] : {std::pair{1, 0.92}, std::pair{16, 0.93}}) {
     auto& r = mndc.New();
@@ -760,14 +751,10 @@ bool LoadReferences(DemoLoad& load) {
     r.MONEDA_NOM = kCurrency;
     if (!mndc.Add()) return false;
   }
-  DemoTable<model::TMT> tmt(load);
-  for (auto [code, text] : {Pair{"01", "Reorganización interna"}, Pair{"02", "Promoción"},
-                            Pair{"03", "Solicitud del empleado"}}) {
-    auto& r = tmt.New();
-    r.COD_MOTIVO = code;
-    r.MOTIVO = text;
-    if (!tmt.Add()) return false;
-  }
+  if (!AddCodes<model::TMT>(load, &model::TMT::COD_MOTIVO, &model::TMT::MOTIVO,
+                            {Pair{"01", "Reorganización interna"}, Pair{"02", "Promoción"},
+                             Pair{"03", "Solicitud del empleado"}}))
+    return false;
   DemoTable<model::TVA> tva(load);
   auto& t = tva.New();
   t.TIPO_VAC = "GEN";
