@@ -1,4 +1,4 @@
-# make run:  install, build, create koru.db with the demo data if missing, start.
+# make run:  install, build, create koru.db with the demo data if missing, serve it on 127.0.0.1:8080.
 # make test: install, build, run the whole suite on SQLite and on PostgreSQL.
 BUILD ?= build
 JOBS ?= $(shell nproc)
@@ -23,6 +23,9 @@ build-tsan: deps
 run: build
 	@[ -f koru.db ] || $(BUILD)/koru db init --db koru.db --demo
 	@$(BUILD)/koru summary --db koru.db
+	@echo "Sign in at http://127.0.0.1:8080 as DEMO with the demo password printed when koru.db was made"
+	@echo "(or set KORU_DEMO_PASSWORD before the first make run)."
+	@mkdir -p work && $(BUILD)/koru serve --db koru.db --listen 127.0.0.1:8080 --work work --web web
 
 test: build build-tsan
 	@scripts/with-postgres.sh scripts/run-tests.sh $(BUILD) build-tsan

@@ -1,4 +1,5 @@
 #include "model/catalog_groups.h"
+#include "model/zat.h"
 #include "model/zde.h"
 #include "model/zfl.h"
 #include "model/zlg.h"
@@ -15,6 +16,7 @@ void AddSuiteTables(std::vector<std::unique_ptr<Record>>& out) {
   out.push_back(std::make_unique<ZSC>());
   out.push_back(std::make_unique<ZFL>());
   out.push_back(std::make_unique<ZLG>());
+  out.push_back(std::make_unique<ZAT>());
 }
 
 }  // namespace koru::model

@@ -6,6 +6,7 @@ packages=(
   libsqlite3-dev libpq-dev postgresql
   libfmt-dev libcli11-dev nlohmann-json3-dev
   libgtest-dev libgmock-dev libbenchmark-dev
+  libboost1.81-dev libssl-dev
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -6,13 +6,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
-#include <thread>
+#include <string_view>
 
 #include "frame/module.h"
-#include "frame/process_log.h"
-#include "frame/vepa_mno220.h"
 #include "host/lib/demo_data.h"
+#include "host/lib/http_server.h"
 #include "host/lib/schema_setup.h"
+#include "host/lib/sign_in.h"
 #include "model/catalog.h"
 #include "model/zus.h"
 #include "platform/data/file_manager.h"
@@ -40,6 +40,34 @@ std::string Shown(const std::string& location) {
   return location.substr(0, colon + 1) + "***" + location.substr(at);
 }
 
+// The demo users' password: KORU_DEMO_PASSWORD when set, otherwise a random
+// one printed once. Users that have a password keep it unless the setting
+// names one.
+bool SetDemoPasswords(Connection& conn, std::ostream& out, std::ostream& err) {
+  static constexpr std::string_view kDemoUsers[] = {"DEMO", "CONSULTA", "VISITA"};
+  const char* given = std::getenv("KORU_DEMO_PASSWORD");
+  std::string password = given && *given ? given : "";
+  if (password.empty()) {
+    bool unset = false;
+    for (std::string_view user : kDemoUsers) {
+      model::ZUS zus;
+      if (FindUser(conn, user, &zus, nullptr) == UserLookup::kFound && Clip(zus.CLAVE.value()).empty())
+        unset = true;
+    }
+    if (!unset) return true;
+    password = RandomHex(8);
+  }
+  std::string error;
+  for (std::string_view user : kDemoUsers) {
+    if (!SetPassword(conn, user, password, &error)) {
+      err << "koru: " << error << "\n";
+      return false;
+    }
+  }
+  if (!given || !*given) out << "Demo password for DEMO, CONSULTA, VISITA: " << password << "\n";
+  return true;
+}
+
 int InitDatabase(const std::string& location, bool demo, std::ostream& out, std::ostream& err) {
   std::string error;
   auto conn = Connect(location, &error);
@@ -58,6 +86,7 @@ int InitDatabase(const std::string& location, bool demo, std::ostream& out, std:
       return kExitFailed;
     }
     out << "Demo company loaded\n";
+    if (!SetDemoPasswords(*conn, out, err)) return kExitFailed;
   }
   return 0;
 }
@@ -88,9 +117,6 @@ int PrintSummary(const std::string& location, std::ostream& out, std::ostream& e
   return missing ? kExitFailed : 0;
 }
 
-// The application under which the suite keeps the module's rights.
-constexpr std::string_view kApplication = "NOMINA";
-
 // One unattended call of the hub, as the suite's web server makes it: a fresh
 // module with no screen, signed in as `user`, running the hub with the
 // action record on a thread of its own. Prints the process-log lines the
@@ -104,50 +130,63 @@ int RunUnattended(const std::string& location, const std::string& user, const st
     return kExitUsage;
   }
   model::ZUS zus;
-  ErrorStatus status;
-  FileManager users(*conn, zus, status);
-  if (users.Open() != kLevelBenign) {
-    err << "koru: cannot read the users (ZUS): " << status.file_message() << "\n";
-    return kExitUsage;
+  switch (FindUser(*conn, user, &zus, &error)) {
+    case UserLookup::kUnreachable:
+      err << "koru: " << error << "\n";
+      return kExitUsage;
+    case UserLookup::kUnknown:
+      err << "koru: unknown user " << user << "\n";
+      return kExitFailed;
+    case UserLookup::kFound:
+      break;
   }
-  zus.Clear();
-  zus.USUARIO = user;
-  if (users.TryFetch(zus.ZUSLLAVE) != kLevelBenign) {
-    err << "koru: unknown user " << user << "\n";
-    return kExitFailed;
-  }
-  users.Close();
   conn.reset();
 
   std::filesystem::path folder = work.empty() ? std::filesystem::current_path() : std::filesystem::path(work);
-  Module module(nullptr, location, folder);
-  module.ZEB.USUARIO = Clip(zus.USUARIO.value());
-  module.ZEB.GRUPO = Clip(zus.GRUPO.value());
-  module.ZEB.APLICACION = kApplication;
-  module.ZEB.COMPANIA = Clip(zus.COMPANIA.value());
-  module.GLO.USUARIO = Clip(zus.USUARIO.value());
-  module.GLO.COMPANIA = Clip(zus.COMPANIA.value());
-  module.GLO.CIAUSR = Clip(zus.COMPANIA.value());
-  module.ZEB.PROCESO_WEB = kWebServerProcess;
-  module.Init(nullptr, nullptr);
-
-  const size_t before = ReadProcessLog(module.process_log()).size();
-  Session& session = module.session();
-  int thread = module.procedures().Start(session, kHubProcedure, {Latin1ToUtf8(record)});
-  for (;;) {
-    session.WaitIdle(200);
-    std::vector<int> live;
-    {
-      auto lock = session.Lock();
-      live = session.LiveThreads();
-    }
-    if (std::find(live.begin(), live.end(), thread) == live.end()) break;
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  std::vector<std::string> lines = ReadProcessLog(module.process_log());
-  for (size_t i = before; i < lines.size(); ++i) out << lines[i] << "\n";
-  module.Kill();
+  for (const std::string& line : RunUnattendedCall(location, folder, zus, record)) out << line << "\n";
   return 0;
+}
+
+// A new API token of `user`; only its hash is kept.
+int IssueToken(const std::string& location, const std::string& user, std::ostream& out, std::ostream& err) {
+  std::string error;
+  auto conn = Connect(location, &error);
+  if (!conn) {
+    err << "koru: " << error << "\n";
+    return kExitUsage;
+  }
+  std::string token = IssueApiToken(*conn, user, &error);
+  if (token.empty()) {
+    err << "koru: " << error << "\n";
+    return kExitFailed;
+  }
+  out << "API token for " << user << ": " << token << "\n";
+  return 0;
+}
+
+// Serves the browser host until SIGINT or SIGTERM.
+int Serve(ServerOptions options, std::ostream& out, std::ostream& err) {
+  std::string error;
+  auto conn = Connect(options.database, &error);
+  if (!conn) {
+    err << "koru: " << error << "\n";
+    return kExitUsage;
+  }
+  conn.reset();
+  const std::string listen = options.listen;
+  HttpServer server(std::move(options));
+  if (!server.Start(&error)) {
+    err << "koru: " << error << "\n";
+    return kExitUsage;
+  }
+  out << "KORU serving on " << listen.substr(0, listen.rfind(':')) << ":" << server.port() << std::endl;
+  server.RunUntilSignalled();
+  return 0;
+}
+
+std::string Setting(const char* name) {
+  const char* value = std::getenv(name);
+  return value ? value : "";
 }
 
 }  // namespace
@@ -175,6 +214,22 @@ int RunCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
   unattended->add_option("--work", work, "The module's work folder (process log); default the current one");
   unattended->add_option("record", record, "The 66-character action record, single-byte Latin-1")->required();
 
+  CLI::App* token = app.add_subcommand("token", "Issue an API token for /api/unattended, printed once");
+  token->add_option("--db", location, "SQLite file path or postgresql:// URL");
+  token->add_option("--user", user, "The suite user the token signs in as")->required();
+
+  ServerOptions serve_options;
+  std::string web = Setting("KORU_WEB");
+  int idle_minutes = 30;
+  if (std::string idle = Setting("KORU_IDLE_MINUTES"); !idle.empty()) idle_minutes = std::atoi(idle.c_str());
+  CLI::App* serve = app.add_subcommand("serve", "Serve the browser host (HTTP and WebSocket on one port)");
+  serve->add_option("--db", location, "SQLite file path or postgresql:// URL");
+  serve->add_option("--listen", serve_options.listen, "host:port to listen on; default 127.0.0.1:8080");
+  serve->add_option("--work", work, "The folder of the clerks' work folders; default the current one");
+  serve->add_option("--web", web, "The folder of the page and its files; default ./web (setting KORU_WEB)");
+  serve->add_option("--idle-minutes", idle_minutes, "Minutes of inactivity that end a clerk's session")
+      ->check(CLI::PositiveNumber);
+
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
@@ -188,6 +243,14 @@ int RunCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
   if (init->parsed()) return InitDatabase(location, demo, out, err);
   if (summary->parsed()) return PrintSummary(location, out, err);
   if (unattended->parsed()) return RunUnattended(location, user, work, record, out, err);
+  if (token->parsed()) return IssueToken(location, user, out, err);
+  if (serve->parsed()) {
+    serve_options.database = location;
+    serve_options.work = work.empty() ? std::filesystem::current_path() : std::filesystem::path(work);
+    serve_options.web = web.empty() ? std::filesystem::current_path() / "web" : std::filesystem::path(web);
+    serve_options.idle_timeout = std::chrono::minutes(std::max(1, idle_minutes));
+    return Serve(std::move(serve_options), out, err);
+  }
   return kExitUsage;
 }
 

@@ -1,0 +1,399 @@
+#include "host/lib/browser_screen.h"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <nlohmann/json.hpp>
+#include <system_error>
+#include <utility>
+
+namespace koru {
+namespace {
+
+using nlohmann::json;
+
+// Invalid UTF-8 (a stray byte in a record) is shown as U+FFFD rather than
+// failing the whole window.
+std::string Dump(const json& j) { return j.dump(-1, ' ', false, json::error_handler_t::replace); }
+
+const char* IconName(MessageIcon icon) {
+  switch (icon) {
+    case MessageIcon::kQuestion:
+      return "question";
+    case MessageIcon::kExclamation:
+      return "exclamation";
+    case MessageIcon::kInformation:
+      return "information";
+    case MessageIcon::kStop:
+      return "stop";
+    case MessageIcon::kNone:
+      break;
+  }
+  return "none";
+}
+
+const char* AlignmentName(Alignment a) {
+  switch (a) {
+    case Alignment::kRight:
+      return "right";
+    case Alignment::kCenter:
+      return "center";
+    case Alignment::kDecimal:
+      return "decimal";
+    case Alignment::kLeft:
+      break;
+  }
+  return "left";
+}
+
+json ControlJson(const Window& w, const Control& c) {
+  json j = {
+      {"id", c.id()},
+      {"kind", ControlKindName(c.kind())},
+      {"label", c.label()},
+      {"parent", c.parent()},
+      {"text", c.text},
+      {"tip", c.tip},
+      {"icon", c.icon},
+      {"value", c.value_text},
+      {"picture", c.picture},
+      {"hidden", !w.Visible(c)},
+      {"disabled", !w.Usable(c)},
+      {"required", c.required},
+      {"readonly", c.read_only},
+      {"x", c.x},
+      {"y", c.y},
+      {"w", c.width},
+      {"h", c.height},
+      {"choices", c.choices},
+      {"selected_tab", c.selected_tab},
+      {"progress", c.progress},
+      {"progress_low", c.progress_low},
+      {"progress_high", c.progress_high},
+  };
+  // A check box is ticked when its value is its true value; a radio is
+  // chosen when its option's value is the radio's own value.
+  if (c.kind() == ControlKind::kCheck || c.kind() == ControlKind::kRadio) {
+    j["true_value"] = c.true_value;
+    j["false_value"] = c.false_value;
+  }
+  if (c.kind() == ControlKind::kList || c.kind() == ControlKind::kDropList ||
+      c.kind() == ControlKind::kCombo) {
+    json columns = json::array();
+    for (const ListColumn& col : c.columns) {
+      columns.push_back({{"heading", col.heading},
+                         {"group", col.group_heading},
+                         {"width", col.width},
+                         {"align", AlignmentName(col.alignment)}});
+    }
+    json rows = json::array();
+    json levels = json::array();
+    for (size_t r = 1; r <= c.RowCount(); ++r) {
+      rows.push_back(c.RowCells(r));
+      if (c.tree) {
+        const std::vector<Value>& values = c.queue->RowValues(r);
+        levels.push_back(
+            c.level_field < values.size() ? static_cast<int>(ValueToNumber(values[c.level_field])) : 1);
+      }
+    }
+    j["columns"] = std::move(columns);
+    j["rows"] = std::move(rows);
+    j["selected_row"] = c.selected_row;
+    j["tree"] = c.tree;
+    if (c.tree) j["levels"] = std::move(levels);
+  }
+  return j;
+}
+
+// The file kinds a browser shows in a tab of its own; others are downloaded.
+bool ShownInline(const std::filesystem::path& path) {
+  std::string ext = path.extension().string();
+  std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char ch) { return std::tolower(ch); });
+  static constexpr std::array<std::string_view, 7> kInline = {".pdf", ".html", ".htm", ".txt",
+                                                              ".png", ".jpg",  ".jpeg"};
+  return std::find(kInline.begin(), kInline.end(), ext) != kInline.end();
+}
+
+// Percent-encodes every byte of a path but the unreserved ones and '/'.
+std::string UrlPath(std::string_view path) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  for (unsigned char ch : path) {
+    if (std::isalnum(ch) || ch == '-' || ch == '_' || ch == '.' || ch == '~' || ch == '/') {
+      out.push_back(static_cast<char>(ch));
+    } else {
+      out.push_back('%');
+      out.push_back(kHex[ch >> 4]);
+      out.push_back(kHex[ch & 15]);
+    }
+  }
+  return out;
+}
+
+std::optional<int> IntOf(const json& message, const char* key) {
+  auto it = message.find(key);
+  if (it == message.end() || !it->is_number_integer()) return std::nullopt;
+  return it->get<int>();
+}
+
+// The input of one browser message for window `w` (lock held).
+std::string DeliverTo(Window& w, const std::string& type, const json& m) {
+  if (type == "window_event") {
+    auto e = IntOf(m, "event");
+    if (!e || event::IsFieldEvent(*e)) return "a window event needs a window event number";
+    return w.DeliverWindowEvent(*e);
+  }
+  auto control = IntOf(m, type == "tab" ? "sheet" : "control");
+  if (!control) return "the message names no control";
+  if (type == "accept") {
+    std::optional<std::string> text;
+    if (auto it = m.find("text"); it != m.end() && !it->is_null()) {
+      if (!it->is_string()) return "the text is not a string";
+      text = it->get<std::string>();
+    }
+    // A radio is accepted as its option taking the radio's value.
+    Control* c = w.Get(*control);
+    if (c && c->kind() == ControlKind::kRadio) {
+      Control* option = w.Get(c->parent());
+      if (option && option->kind() == ControlKind::kOption) {
+        if (!w.Usable(*c)) return w.Visible(*c) ? "the control is disabled" : "the control is hidden";
+        return w.DeliverAccepted(option->id(), c->true_value);
+      }
+    }
+    return w.DeliverAccepted(*control, std::move(text));
+  }
+  if (type == "select") {
+    auto row = IntOf(m, "row");
+    if (!row || *row < 0) return "the message names no row";
+    std::string refused = w.DeliverNewSelection(*control, static_cast<size_t>(*row));
+    if (!refused.empty()) return refused;
+    if (m.value("double", false) == true) return w.DeliverAccepted(*control);
+    return "";
+  }
+  if (type == "tab") {
+    auto tab = IntOf(m, "tab");
+    if (!tab) return "the message names no tab";
+    return w.DeliverTab(*control, *tab);
+  }
+  if (type == "key") {
+    auto keycode = IntOf(m, "keycode");
+    if (!keycode) return "the message names no key";
+    return w.DeliverKey(*keycode, *control);
+  }
+  if (type == "field") {
+    auto e = IntOf(m, "event");
+    if (!e || !event::IsFieldEvent(*e) || *e == event::kAccepted || *e == event::kNewSelection)
+      return "a field event needs a field event number other than accepted or new selection";
+    return w.DeliverFieldEvent(*control, *e, IntOf(m, "keycode").value_or(0));
+  }
+  return "unknown message type '" + type + "'";
+}
+
+// The alert keys of the window that a browser can send: function keys,
+// Insert, Delete and Esc with any modifiers, and letters and digits with
+// Ctrl or Alt. The browser sends only these and leaves other keys to typing.
+json AlertKeys(const Window& w) {
+  std::vector<int> keys;
+  for (int k = key::kF1; k <= key::kF12; ++k) keys.push_back(k);
+  for (int k : {key::kInsert, key::kDelete, key::kEsc}) keys.push_back(k);
+  std::vector<int> typed;
+  for (int k = 'A'; k <= 'Z'; ++k) typed.push_back(k);
+  for (int k = '0'; k <= '9'; ++k) typed.push_back(k);
+  json out = json::array();
+  for (int shift : {0, key::kShift})
+    for (int ctrl : {0, key::kCtrl})
+      for (int alt : {0, key::kAlt}) {
+        const int mods = shift + ctrl + alt;
+        for (int k : keys)
+          if (w.HasAlert(k + mods)) out.push_back(k + mods);
+        if (ctrl || alt)
+          for (int k : typed)
+            if (w.HasAlert(k + mods)) out.push_back(k + mods);
+      }
+  return out;
+}
+
+}  // namespace
+
+void BrowserScreen::Attach(Session& session) {
+  std::lock_guard<std::mutex> lock(sender_mutex_);
+  session_ = &session;
+}
+
+void BrowserScreen::SetSender(Sender sender) {
+  std::lock_guard<std::mutex> lock(sender_mutex_);
+  sender_ = std::move(sender);
+}
+
+void BrowserScreen::SetOutputFolder(std::filesystem::path folder) {
+  std::lock_guard<std::mutex> lock(sender_mutex_);
+  folder_ = std::move(folder);
+}
+
+void BrowserScreen::Send(std::string text) {
+  std::lock_guard<std::mutex> lock(sender_mutex_);
+  if (sender_) sender_(std::move(text));
+}
+
+std::string BrowserScreen::WindowJson(Window& w) {
+  json controls = json::array();
+  for (const auto& c : w.controls()) controls.push_back(ControlJson(w, *c));
+  json window = {{"id", w.id()},           {"title", w.title},    {"width", w.width},
+                 {"height", w.height},     {"hidden", w.hidden},  {"focus", w.focus()},
+                 {"alerts", AlertKeys(w)}, {"controls", controls}};
+  return Dump(json{{"type", "window"}, {"window", std::move(window)}});
+}
+
+void BrowserScreen::SendWindow(Window& window) {
+  {
+    std::lock_guard<std::mutex> lock(sender_mutex_);
+    if (!session_) session_ = &window.thread().session();
+  }
+  Send(WindowJson(window));
+}
+
+void BrowserScreen::OnWindowClosed(Window& window) {
+  Send(Dump(json{{"type", "close"}, {"window", window.id()}}));
+}
+
+std::optional<MessageButton> BrowserScreen::ShowMessage(const MessageBoxSpec& box, int thread) {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (cancelled_) return box.default_button;
+    pending_[thread] = PendingMessage{box, std::nullopt, std::nullopt};
+  }
+  json buttons = json::array();
+  for (MessageButton b : box.ButtonList()) buttons.push_back(ButtonName(b));
+  Send(Dump(json{{"type", "message"},
+                 {"thread", thread},
+                 {"text", box.text},
+                 {"caption", box.caption},
+                 {"icon", IconName(box.icon)},
+                 {"buttons", std::move(buttons)},
+                 {"default", ButtonName(box.default_button)}}));
+  return std::nullopt;
+}
+
+MessageButton BrowserScreen::AwaitAnswer(int thread) {
+  std::unique_lock<std::mutex> lock(mutex_);
+  auto it = pending_.find(thread);
+  if (it == pending_.end()) return kButtonNone;
+  answered_.wait(lock, [&] { return it->second.answer.has_value() || cancelled_; });
+  MessageButton answer = it->second.answer.value_or(it->second.box.default_button);
+  pending_.erase(it);
+  return answer;
+}
+
+void BrowserScreen::Cancel() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  cancelled_ = true;
+  answered_.notify_all();
+}
+
+bool BrowserScreen::OpenFile(const std::string& path) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  fs::path file = fs::weakly_canonical(path, ec);
+  if (ec || !fs::is_regular_file(file, ec)) return false;
+  std::optional<fs::path> folder;
+  {
+    std::lock_guard<std::mutex> lock(sender_mutex_);
+    folder = folder_;
+  }
+  std::string relative = file.filename().string();
+  if (folder) {
+    fs::path base = fs::weakly_canonical(*folder, ec);
+    if (ec) return false;
+    auto [b, f] = std::mismatch(base.begin(), base.end(), file.begin(), file.end());
+    if (b == base.end()) {
+      relative = file.lexically_relative(base).generic_string();
+    } else {
+      // Only the output folder is served: a file from elsewhere goes there.
+      fs::copy_file(file, base / file.filename(), fs::copy_options::overwrite_existing, ec);
+      if (ec) return false;
+    }
+  }
+  Send(Dump(json{{"type", "file"},
+                 {"url", "/files/" + UrlPath(relative)},
+                 {"name", file.filename().string()},
+                 {"inline", ShownInline(file)}}));
+  return true;
+}
+
+std::string BrowserScreen::Refuse(std::string reason) {
+  Send(Dump(json{{"type", "error"}, {"text", reason}}));
+  return reason;
+}
+
+std::string BrowserScreen::Answer(int thread, const std::string& button) {
+  Session* session = nullptr;
+  {
+    std::lock_guard<std::mutex> lock(sender_mutex_);
+    session = session_;
+  }
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto it = pending_.find(thread);
+    if (it == pending_.end() || it->second.chosen) return "no message of that thread is waiting";
+    MessageButton chosen = kButtonNone;
+    for (MessageButton b : it->second.box.ButtonList())
+      if (button == ButtonName(b)) chosen = b;
+    if (chosen == kButtonNone) return "the message has no button '" + button + "'";
+    it->second.chosen = chosen;
+  }
+  // Counted running before it wakes, so the session is never seen idle in
+  // between.
+  if (session) session->ResumeFromMessage(thread);
+  std::lock_guard<std::mutex> lock(mutex_);
+  auto it = pending_.find(thread);
+  if (it != pending_.end()) {
+    it->second.answer = it->second.chosen;
+    answered_.notify_all();
+  }
+  return "";
+}
+
+std::string BrowserScreen::HandleInbound(const std::string& text) {
+  json m = json::parse(text, nullptr, false);
+  if (m.is_discarded() || !m.is_object()) return Refuse("the message is not a JSON object");
+  auto type_it = m.find("type");
+  if (type_it == m.end() || !type_it->is_string()) return Refuse("the message has no type");
+  const std::string type = type_it->get<std::string>();
+
+  if (type == "answer") {
+    auto thread = IntOf(m, "thread");
+    auto button = m.find("button");
+    if (!thread || button == m.end() || !button->is_string())
+      return Refuse("an answer needs a thread and a button");
+    std::string refused = Answer(*thread, button->get<std::string>());
+    return refused.empty() ? "" : Refuse(std::move(refused));
+  }
+  static constexpr std::array<std::string_view, 6> kWindowTypes = {"accept", "select", "tab",
+                                                                   "key",    "field",  "window_event"};
+  if (std::find(kWindowTypes.begin(), kWindowTypes.end(), type) == kWindowTypes.end())
+    return Refuse("unknown message type '" + type + "'");
+  auto window_id = IntOf(m, "window");
+  if (!window_id) return Refuse("the message names no window");
+
+  Session* session = nullptr;
+  {
+    std::lock_guard<std::mutex> lock(sender_mutex_);
+    session = session_;
+  }
+  if (!session) return Refuse("no window is open");
+  std::string refused;
+  {
+    auto lock = session->Lock();
+    Window* window = nullptr;
+    for (Window* w : session->OpenWindows())
+      if (w->id() == *window_id) window = w;
+    refused = window ? DeliverTo(*window, type, m) : "no such window";
+    // The input may have changed what the window shows (a value as its
+    // picture gives it back, the selected row): it goes out again when its
+    // thread next waits.
+    if (refused.empty()) window->MarkChanged();
+  }
+  return refused.empty() ? "" : Refuse(std::move(refused));
+}
+
+}  // namespace koru

@@ -1,0 +1,47 @@
+// The browser host: HTTP and WebSocket on one port. Clerks sign in with
+// their suite password and get a Module of their own whose windows travel
+// as JSON over /ws; /api/unattended runs one hub call for a program that
+// signs in with HTTP Basic or an API token.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+namespace koru {
+
+struct ServerOptions {
+  std::string database;                   // where every module connects
+  std::string listen = "127.0.0.1:8080";  // host:port; port 0 picks a free one
+  std::filesystem::path work;             // each clerk's module works in a subfolder
+  std::filesystem::path web;              // the page and its static files
+  std::chrono::milliseconds idle_timeout{30 * 60 * 1000};
+  std::chrono::milliseconds idle_check{15 * 1000};  // how often idle clerks are looked for
+  int network_threads = 2;
+  int work_threads = 4;  // sign-ins, inbound messages, unattended calls
+};
+
+class HttpServer {
+ public:
+  explicit HttpServer(ServerOptions options);
+  // Stops, ending every clerk's module.
+  ~HttpServer();
+  HttpServer(const HttpServer&) = delete;
+  HttpServer& operator=(const HttpServer&) = delete;
+
+  // Binds and starts serving; false with the reason when it cannot listen.
+  bool Start(std::string* error);
+  // The port listened on, once started.
+  uint16_t port() const;
+  // Serves until SIGINT or SIGTERM, then stops.
+  void RunUntilSignalled();
+  void Stop();
+
+ private:
+  class Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace koru

@@ -1,0 +1,272 @@
+// The browser screen: windows go out as JSON with their controls and values,
+// the browser's input reaches the window or is refused with its reason, and
+// a message box waits for the browser's answer.
+#include "host/lib/browser_screen.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <thread>
+
+#include "fixtures/test_database.h"
+#include "platform/classlib/window_manager.h"
+
+namespace koru {
+namespace {
+
+using nlohmann::json;
+
+struct Locals : FieldGroup {
+  Locals() : FieldGroup("LOC") {}
+  CStringField NOTE{this, "NOTE", 31};
+  LongField ROWS{this, "ROWS"};
+};
+
+struct Line : FieldGroup {
+  Line() : FieldGroup("LIN") {}
+  CStringField NAME{this, "NAME", 21};
+  LongField LEVEL{this, "LEVEL"};
+};
+
+// A note, a two-row tree list, a button that asks a question, a hidden and
+// a disabled button.
+class NoteForm : public WindowManager {
+ public:
+  NoteForm(ThreadContext& thread, Locals& locals, std::vector<std::string>& trace)
+      : WindowManager(thread, "Notas"), locals_(locals), trace_(trace) {}
+
+  int Init() override {
+    int level = WindowManager::Init();
+    if (level != kLevelBenign) return level;
+    Window& w = window();
+    Control& note = w.Add(ControlKind::kEntry, "?LOC:NOTE");
+    note.use = &locals_.NOTE;
+    note.picture = "@s30";
+    note.x = 10, note.y = 20, note.width = 80, note.height = 10;
+    Control& list = w.Add(ControlKind::kList, "?List");
+    for (const char* name : {"Nómina", "Anticipo"}) {
+      line_.NAME = name;
+      line_.LEVEL = lines_.Records() + 1;
+      lines_.Add();
+    }
+    list.queue = &lines_;
+    ListColumn name;
+    name.heading = "Nombre";
+    list.columns.push_back(name);
+    list.tree = true;
+    list.level_field = 1;
+    w.Add(ControlKind::kButton, "?Ask").text = "Preguntar";
+    w.Add(ControlKind::kButton, "?Hidden").SetHidden(true);
+    w.Add(ControlKind::kButton, "?Disabled").SetDisabled(true);
+    w.AddAlert(key::kAltF12);
+    w.AddAlert(key::kCtrl + 'H');
+    w.Open();
+    return kLevelBenign;
+  }
+
+  int TakeAccepted() override {
+    const Control* c = window().Get(field());
+    trace_.push_back("accepted " + c->label());
+    if (c->label() == "?Ask") {
+      MessageButton b =
+          Message("¿Continuar?", "Atención", MessageIcon::kQuestion, kButtonYes | kButtonNo, kButtonNo);
+      trace_.push_back(std::string("answer ") + ButtonName(b));
+    }
+    return WindowManager::TakeAccepted();
+  }
+
+ private:
+  Locals& locals_;
+  std::vector<std::string>& trace_;
+  Line line_;
+  Queue lines_{line_};
+};
+
+class BrowserScreenTest : public ::testing::Test {
+ protected:
+  BrowserScreenTest() {
+    auto screen = std::make_unique<BrowserScreen>();
+    screen_ = screen.get();
+    screen_->SetSender([this](std::string text) {
+      std::lock_guard<std::mutex> lock(sent_mutex_);
+      sent_.push_back(json::parse(text));
+    });
+    std::string location = db_.location();
+    session_ = std::make_unique<Session>(
+        std::move(screen), [location](std::string* error) { return koru::Connect(location, error); });
+    screen_->Attach(*session_);
+  }
+  ~BrowserScreenTest() override { session_.reset(); }
+
+  void OpenForm() {
+    session_->Start([this](ThreadContext& thread) {
+      NoteForm form(thread, locals_, trace_);
+      form.Run();
+    });
+    ASSERT_TRUE(session_->WaitIdle(10000));
+  }
+
+  // The newest text of `type` sent so far.
+  json Last(const std::string& type) {
+    std::lock_guard<std::mutex> lock(sent_mutex_);
+    for (auto it = sent_.rbegin(); it != sent_.rend(); ++it)
+      if ((*it)["type"] == type) return *it;
+    return json();
+  }
+
+  int WindowId() { return Last("window")["window"]["id"].get<int>(); }
+
+  // Control `label` of the newest window text.
+  json ControlOf(const std::string& label) {
+    json window = Last("window");
+    for (const json& c : window["window"]["controls"])
+      if (c["label"] == label) return c;
+    return json();
+  }
+
+  std::string Send(json message) {
+    std::string refused = screen_->HandleInbound(message.dump());
+    EXPECT_TRUE(session_->WaitIdle(10000));
+    return refused;
+  }
+
+  json Accept(const std::string& label, std::optional<std::string> text = std::nullopt) {
+    json m = {{"type", "accept"}, {"window", WindowId()}, {"control", ControlOf(label)["id"]}, {"csrf", "x"}};
+    m["text"] = text ? json(*text) : json(nullptr);
+    return m;
+  }
+
+  testing::TestDatabase db_;
+  Locals locals_;
+  std::vector<std::string> trace_;
+  BrowserScreen* screen_ = nullptr;
+  std::unique_ptr<Session> session_;
+  std::mutex sent_mutex_;
+  std::vector<json> sent_;
+};
+
+TEST_F(BrowserScreenTest, WindowTextCarriesControlsValuesAndRows) {
+  locals_.NOTE = "hola";
+  OpenForm();
+  json w = Last("window")["window"];
+  EXPECT_EQ(w["title"], "Notas");
+  // The alert keys, so that the browser sends only keys the window takes.
+  EXPECT_EQ(w["alerts"], json::parse("[1147, 584]"));
+  json note = ControlOf("?LOC:NOTE");
+  EXPECT_EQ(note["kind"], "entry");
+  EXPECT_EQ(note["value"], "hola");
+  EXPECT_EQ(note["picture"], "@s30");
+  EXPECT_EQ(note["x"], 10);
+  EXPECT_EQ(note["w"], 80);
+  EXPECT_EQ(ControlOf("?Hidden")["hidden"], true);
+  EXPECT_EQ(ControlOf("?Disabled")["disabled"], true);
+  EXPECT_EQ(ControlOf("?Ask")["text"], "Preguntar");
+  json list = ControlOf("?List");
+  EXPECT_EQ(list["columns"][0]["heading"], "Nombre");
+  EXPECT_EQ(list["rows"], json::parse(R"([["Nómina"],["Anticipo"]])"));
+  EXPECT_EQ(list["tree"], true);
+  EXPECT_EQ(list["levels"], json::parse("[1,2]"));
+
+  // Typed text reaches the field and the window goes out again with it.
+  EXPECT_EQ(Send(Accept("?LOC:NOTE", "adiós")), "");
+  EXPECT_EQ(locals_.NOTE.value(), "adiós");
+  EXPECT_EQ(trace_.back(), "accepted ?LOC:NOTE");
+  EXPECT_EQ(ControlOf("?LOC:NOTE")["value"], "adiós");
+  EXPECT_EQ(
+      Send({{"type", "select"}, {"window", WindowId()}, {"control", ControlOf("?List")["id"]}, {"row", 2}}),
+      "");
+  EXPECT_EQ(ControlOf("?List")["selected_row"], 2);
+
+  // Closing sends the window's close.
+  const int id = WindowId();
+  EXPECT_EQ(Send({{"type", "window_event"}, {"window", id}, {"event", event::kCloseWindow}}), "");
+  EXPECT_EQ(Last("close")["window"], id);
+}
+
+TEST_F(BrowserScreenTest, RefusedInputIsAnsweredAndSentAsError) {
+  OpenForm();
+  const int id = WindowId();
+  struct Case {
+    json message;
+    std::string reason_part;
+  } cases[] = {
+      {Accept("?Hidden"), "hidden"},
+      {Accept("?Disabled"), "disabled"},
+      {{{"type", "accept"}, {"window", id + 100}, {"control", 1}}, "no such window"},
+      {{{"type", "accept"}, {"window", id}, {"control", 99}}, "no such control"},
+      {{{"type", "select"}, {"window", id}, {"control", ControlOf("?List")["id"]}, {"row", 7}},
+       "no such row"},
+      {{{"type", "key"}, {"window", id}, {"control", 0}, {"keycode", key::kF9}}, "key"},
+      {{{"type", "dance"}, {"window", id}}, "unknown message type"},
+      {{{"type", "accept"}, {"window", "uno"}, {"control", 1}}, "no window"},
+      {{{"type", "answer"}, {"thread", 1}, {"button", "Yes"}}, "no message"},
+  };
+  for (const Case& c : cases) {
+    std::string refused = Send(c.message);
+    EXPECT_NE(refused.find(c.reason_part), std::string::npos) << c.message.dump() << " -> " << refused;
+    EXPECT_EQ(Last("error")["text"], refused);
+  }
+  for (const char* text : {"{not json", "[1,2]", "", "{\"window\":1}"}) {
+    EXPECT_NE(screen_->HandleInbound(text), "") << text;
+  }
+  EXPECT_TRUE(trace_.empty());
+}
+
+TEST_F(BrowserScreenTest, MessageWaitsForTheBrowsersAnswer) {
+  OpenForm();
+  EXPECT_EQ(Send(Accept("?Ask")), "");
+  json message = Last("message");
+  ASSERT_FALSE(message.is_null());
+  EXPECT_EQ(message["text"], "¿Continuar?");
+  EXPECT_EQ(message["icon"], "question");
+  EXPECT_EQ(message["buttons"], json::parse(R"(["Yes","No"])"));
+  EXPECT_EQ(message["default"], "No");
+  EXPECT_EQ(trace_.back(), "accepted ?Ask");  // still waiting
+
+  const int thread = message["thread"].get<int>();
+  EXPECT_NE(Send({{"type", "answer"}, {"thread", thread}, {"button", "Retry"}}), "");
+  EXPECT_EQ(Send({{"type", "answer"}, {"thread", thread}, {"button", "Yes"}}), "");
+  EXPECT_EQ(trace_.back(), "answer Yes");
+  // The procedure went on: the window takes input again.
+  EXPECT_EQ(Send(Accept("?LOC:NOTE", "sigue")), "");
+  EXPECT_EQ(locals_.NOTE.value(), "sigue");
+}
+
+TEST_F(BrowserScreenTest, EndingTheSessionReleasesAWaitingMessage) {
+  OpenForm();
+  EXPECT_EQ(Send(Accept("?Ask")), "");
+  ASSERT_FALSE(Last("message").is_null());
+  session_.reset();  // must not hang
+  EXPECT_EQ(trace_.back(), "answer No");
+}
+
+TEST(BrowserScreenFiles, OpenFileSendsItsUrlFromTheOutputFolder) {
+  namespace fs = std::filesystem;
+  fs::path folder = fs::temp_directory_path() / ("koru-browser-" + std::to_string(::getpid()));
+  fs::create_directories(folder / "listados");
+  std::ofstream(folder / "listados" / "año 1.pdf") << "%PDF";
+  fs::path outside = folder.parent_path() / ("koru-outside-" + std::to_string(::getpid()) + ".csv");
+  std::ofstream(outside) << "a;b";
+
+  BrowserScreen screen;
+  std::vector<json> sent;
+  screen.SetSender([&](std::string text) { sent.push_back(json::parse(text)); });
+  screen.SetOutputFolder(folder);
+  ASSERT_TRUE(screen.OpenFile((folder / "listados" / "año 1.pdf").string()));
+  EXPECT_EQ(sent.back()["url"], "/files/listados/a%C3%B1o%201.pdf");
+  EXPECT_EQ(sent.back()["inline"], true);
+  // A file from elsewhere is copied in, and downloaded.
+  ASSERT_TRUE(screen.OpenFile(outside.string()));
+  EXPECT_EQ(sent.back()["url"], "/files/" + outside.filename().string());
+  EXPECT_EQ(sent.back()["inline"], false);
+  EXPECT_TRUE(fs::exists(folder / outside.filename()));
+  EXPECT_FALSE(screen.OpenFile((folder / "missing.pdf").string()));
+  fs::remove_all(folder);
+  fs::remove(outside);
+}
+
+}  // namespace
+}  // namespace koru

@@ -1,0 +1,1074 @@
+// KORU desktop in the browser: signs the clerk in, then keeps one WebSocket
+// to the server and draws the windows, message boxes and files it sends,
+// sending back the clerk's input (accept, select, tab, key, field and window
+// events, answers). Plain script, no build step.
+(function () {
+  "use strict";
+
+  // Dialog units to pixels.
+  const DU_X = 1.5;
+  const DU_Y = 1.75;
+
+  const EVENT = {
+    scrollUp: 0x03, scrollDown: 0x04, pageUp: 0x05, pageDown: 0x06,
+    scrollTop: 0x07, scrollBottom: 0x08, locate: 0x09,
+    expanded: 0x0b, contracted: 0x0c, headerPressed: 0x10a,
+    closeWindow: 0x201,
+  };
+  const KEY = { shift: 0x100, ctrl: 0x200, alt: 0x400, f1: 0x70, insert: 0x2d, del: 0x2e, esc: 0x1b };
+
+  const BUTTON_TEXT = {
+    OK: "Aceptar", Yes: "Sí", No: "No", Abort: "Anular", Retry: "Reintentar",
+    Ignore: "Omitir", Cancel: "Cancelar", Help: "Ayuda",
+  };
+  const MESSAGE_ICON = { question: "?", exclamation: "!", information: "i", stop: "✕" };
+  // Glyphs for the standard icons a button may name; others show their tip.
+  const ICON_GLYPH = {
+    save: "💾", print: "🖨", open: "📂", new: "📄", cut: "✂", copy: "⧉", paste: "📋",
+    help: "?", tick: "✓", cross: "✕", delete: "🗑", find: "🔍", zoom: "🔍", exit: "⏻",
+    close: "✕", insert: "＋", change: "✎", first: "⏮", last: "⏭", next: "▶", prior: "◀",
+    previous: "◀", up: "▲", down: "▼", calendar: "📅", excel: "▦", pick: "…", ellipsis: "…",
+  };
+
+  const $ = (id) => document.getElementById(id);
+
+  const state = {
+    csrf: "",
+    user: "",
+    socket: null,
+    retry: 0,
+    windows: new Map(), // id -> {data, frame, body}
+    messages: new Map(), // thread -> element
+    dirty: new Map(), // "win:ctrl" -> text typed and not yet accepted
+    sent: new Map(), // "win:ctrl" -> text last accepted
+    zTop: 10,
+    cascade: 0,
+  };
+
+  // ---- small helpers -------------------------------------------------------
+
+  function el(tag, className, text) {
+    const e = document.createElement(tag);
+    if (className) e.className = className;
+    if (text !== undefined && text !== null) e.textContent = text;
+    return e;
+  }
+
+  // "&Nombre" shows as "Nombre": the ampersand marks the hot key.
+  function caption(text) {
+    return String(text || "").replace(/&&/g, "\u0000").replace(/&/g, "").replace(/\u0000/g, "&");
+  }
+
+  function toast(text, kind) {
+    const t = el("div", "toast" + (kind ? " toast-" + kind : ""), text);
+    $("toasts").appendChild(t);
+    setTimeout(() => t.classList.add("toast-out"), 4000);
+    setTimeout(() => t.remove(), 4600);
+    return t;
+  }
+
+  function readCsrf() {
+    const meta = document.querySelector('meta[name="csrf"]');
+    const value = meta ? meta.getAttribute("content") || "" : "";
+    if (value && value !== "{{CSRF}}") return value;
+    const m = document.cookie.match(/(?:^|;\s*)csrf=([^;]+)/);
+    return m ? decodeURIComponent(m[1]) : "";
+  }
+
+  function send(message) {
+    if (!state.socket || state.socket.readyState !== WebSocket.OPEN) {
+      toast("Sin conexión con el servidor", "error");
+      return;
+    }
+    message.csrf = state.csrf;
+    state.socket.send(JSON.stringify(message));
+  }
+
+  function keyOf(win, control) {
+    return win + ":" + control;
+  }
+
+  // ---- sign-in and session -------------------------------------------------
+
+  function showSignIn(error) {
+    closeSocket();
+    $("desktop").hidden = true;
+    $("signin").hidden = false;
+    const e = $("signin-error");
+    e.hidden = !error;
+    e.textContent = error || "";
+    $("signin-user").focus();
+  }
+
+  function showDesktop() {
+    $("signin").hidden = true;
+    $("desktop").hidden = false;
+    $("desktop-user").textContent = state.user;
+    connect();
+  }
+
+  async function signIn(ev) {
+    ev.preventDefault();
+    const form = $("signin-form");
+    const body = new URLSearchParams(new FormData(form));
+    const button = form.querySelector("button");
+    button.disabled = true;
+    try {
+      const res = await fetch("/login", {
+        method: "POST",
+        headers: { Accept: "application/json", "Content-Type": "application/x-www-form-urlencoded" },
+        body: body.toString(),
+        credentials: "same-origin",
+      });
+      const data = await res.json().catch(() => ({}));
+      if (!res.ok) {
+        showSignIn(data.error || "No se pudo iniciar la sesión");
+        return;
+      }
+      state.csrf = data.csrf || "";
+      state.user = data.user || "";
+      $("signin-password").value = "";
+      showDesktop();
+    } catch (e) {
+      showSignIn("El servidor no responde");
+    } finally {
+      button.disabled = false;
+    }
+  }
+
+  async function signOut() {
+    try {
+      await fetch("/logout", {
+        method: "POST",
+        headers: { "Content-Type": "application/json" },
+        body: JSON.stringify({ csrf: state.csrf }),
+        credentials: "same-origin",
+      });
+    } catch (e) {
+      /* the session ends on the server by time anyway */
+    }
+    clearDesktop();
+    state.csrf = "";
+    showSignIn("");
+  }
+
+  async function start() {
+    $("signin-form").addEventListener("submit", signIn);
+    $("desktop-signout").addEventListener("click", signOut);
+    document.addEventListener("keydown", onKeyDown, true);
+    state.csrf = readCsrf();
+    try {
+      const res = await fetch("/api/session", { credentials: "same-origin" });
+      if (res.ok) {
+        const data = await res.json();
+        state.user = data.user || "";
+        state.csrf = data.csrf || state.csrf;
+        showDesktop();
+        return;
+      }
+    } catch (e) {
+      /* fall through to the sign-in form */
+    }
+    showSignIn("");
+  }
+
+  // ---- the socket ----------------------------------------------------------
+
+  function connect() {
+    closeSocket();
+    const url = (location.protocol === "https:" ? "wss://" : "ws://") + location.host + "/ws";
+    const socket = new WebSocket(url);
+    state.socket = socket;
+    socket.addEventListener("open", () => {
+      state.retry = 0;
+      // The server sends every open window and waiting message again.
+      clearDesktop();
+      $("desktop-status").textContent = "";
+    });
+    socket.addEventListener("message", (ev) => {
+      let message;
+      try {
+        message = JSON.parse(ev.data);
+      } catch (e) {
+        console.warn("KORU: a frame that is not JSON", ev.data);
+        return;
+      }
+      try {
+        onMessage(message);
+      } catch (e) {
+        console.error("KORU: cannot show", message, e);
+      }
+    });
+    socket.addEventListener("close", () => {
+      if (state.socket !== socket) return;
+      state.socket = null;
+      $("desktop-status").textContent = "Sin conexión; reintentando…";
+      // A session that ended sends the clerk back to sign in.
+      fetch("/api/session", { credentials: "same-origin" })
+        .then((res) => {
+          if (res.status === 401) {
+            clearDesktop();
+            showSignIn("La sesión ha terminado");
+          } else {
+            const delay = Math.min(10000, 500 * Math.pow(2, state.retry++));
+            setTimeout(() => {
+              if (!$("desktop").hidden && !state.socket) connect();
+            }, delay);
+          }
+        })
+        .catch(() => setTimeout(() => !state.socket && connect(), 3000));
+    });
+  }
+
+  function closeSocket() {
+    const s = state.socket;
+    state.socket = null;
+    if (s) s.close();
+  }
+
+  function onMessage(m) {
+    switch (m.type) {
+      case "window":
+        showWindow(m.window);
+        break;
+      case "close":
+        closeWindow(m.window);
+        break;
+      case "message":
+        showMessageBox(m);
+        break;
+      case "file":
+        openFile(m);
+        break;
+      case "error":
+        toast(m.text || "Entrada rechazada", "error");
+        break;
+      default:
+        console.warn("KORU: unknown message", m);
+    }
+  }
+
+  function clearDesktop() {
+    for (const w of state.windows.values()) w.frame.remove();
+    state.windows.clear();
+    for (const box of state.messages.values()) box.remove();
+    state.messages.clear();
+    $("modal-layer").hidden = true;
+    state.dirty.clear();
+    state.sent.clear();
+    state.cascade = 0;
+  }
+
+  // ---- files ---------------------------------------------------------------
+
+  function openFile(m) {
+    if (m.inline) {
+      const opened = window.open(m.url, "_blank", "noopener");
+      if (opened) return;
+      // A blocked pop-up: the clerk opens it from the notice.
+      const t = toast("", "info");
+      const a = el("a", "", "Abrir " + (m.name || "el archivo"));
+      a.href = m.url;
+      a.target = "_blank";
+      a.rel = "noopener";
+      t.appendChild(a);
+      return;
+    }
+    const a = el("a");
+    a.href = m.url;
+    a.download = m.name || "";
+    document.body.appendChild(a);
+    a.click();
+    a.remove();
+  }
+
+  // ---- message boxes -------------------------------------------------------
+
+  function showMessageBox(m) {
+    const old = state.messages.get(m.thread);
+    if (old) old.remove();
+    const layer = $("modal-layer");
+    const box = el("div", "msgbox");
+    box.setAttribute("role", "alertdialog");
+    box.setAttribute("aria-modal", "true");
+    box.appendChild(el("div", "msgbox-caption", m.caption || "KORU"));
+    const main = el("div", "msgbox-main");
+    if (m.icon && m.icon !== "none") main.appendChild(el("div", "msgbox-icon msgbox-icon-" + m.icon, MESSAGE_ICON[m.icon] || ""));
+    const text = el("div", "msgbox-text");
+    for (const line of String(m.text || "").split("|")) text.appendChild(el("p", "", line));
+    main.appendChild(text);
+    box.appendChild(main);
+    const buttons = el("div", "msgbox-buttons");
+    let focus = null;
+    const answer = (name) => {
+      box.remove();
+      state.messages.delete(m.thread);
+      layer.hidden = state.messages.size === 0;
+      send({ type: "answer", thread: m.thread, button: name });
+    };
+    for (const name of m.buttons || ["OK"]) {
+      const b = el("button", name === m.default ? "primary" : "", BUTTON_TEXT[name] || name);
+      b.type = "button";
+      b.addEventListener("click", () => answer(name));
+      buttons.appendChild(b);
+      if (name === m.default || !focus) focus = b;
+    }
+    box.appendChild(buttons);
+    box.addEventListener("keydown", (ev) => {
+      if (ev.key === "Escape") {
+        ev.preventDefault();
+        ev.stopPropagation();
+        const list = m.buttons || [];
+        const way = ["Cancel", "No", "OK"].find((n) => list.includes(n));
+        if (way) answer(way);
+      } else if (ev.key === "Tab") {
+        // Keeps the focus inside the box.
+        const all = Array.from(buttons.querySelectorAll("button"));
+        const at = all.indexOf(document.activeElement);
+        ev.preventDefault();
+        all[(at + (ev.shiftKey ? all.length - 1 : 1)) % all.length].focus();
+      }
+    });
+    layer.appendChild(box);
+    layer.hidden = false;
+    state.messages.set(m.thread, box);
+    if (focus) focus.focus();
+  }
+
+  // ---- windows -------------------------------------------------------------
+
+  function bringToFront(frame) {
+    frame.style.zIndex = String(++state.zTop);
+    for (const w of state.windows.values()) w.frame.classList.toggle("active", w.frame === frame);
+  }
+
+  function makeDraggable(frame, handle) {
+    handle.addEventListener("pointerdown", (ev) => {
+      if (ev.button !== 0 || ev.target.closest("button")) return;
+      ev.preventDefault();
+      bringToFront(frame);
+      const startX = ev.clientX - frame.offsetLeft;
+      const startY = ev.clientY - frame.offsetTop;
+      handle.setPointerCapture(ev.pointerId);
+      const move = (e) => {
+        frame.style.left = Math.max(0, e.clientX - startX) + "px";
+        frame.style.top = Math.max(0, e.clientY - startY) + "px";
+      };
+      const up = () => {
+        handle.removeEventListener("pointermove", move);
+        handle.removeEventListener("pointerup", up);
+        handle.removeEventListener("pointercancel", up);
+      };
+      handle.addEventListener("pointermove", move);
+      handle.addEventListener("pointerup", up);
+      handle.addEventListener("pointercancel", up);
+    });
+  }
+
+  // The application frame: a window with only menus and toolbars. It is
+  // docked above the desktop area instead of floating in it.
+  function isAppFrame(data) {
+    const controls = data.controls || [];
+    const byId = new Map(controls.map((c) => [c.id, c]));
+    const docked = (c) => {
+      for (let p = c; p; p = byId.get(p.parent)) if (p.kind === "menu" || p.kind === "toolbar") return true;
+      return false;
+    };
+    return controls.length > 0 && controls.every(docked);
+  }
+
+  function newFrame(data) {
+    if (isAppFrame(data)) {
+      const frame = el("section", "win-frame");
+      frame.dataset.window = data.id;
+      const title = el("span", "win-frame-title");
+      const body = el("div", "win-frame-body");
+      frame.append(title, body);
+      $("framebar").appendChild(frame);
+      return { frame, body, title, data: null, docked: true };
+    }
+    const frame = el("section", "win");
+    frame.dataset.window = data.id;
+    const bar = el("header", "win-title");
+    const title = el("span", "win-title-text");
+    const close = el("button", "win-close", "✕");
+    close.type = "button";
+    close.title = "Cerrar";
+    close.addEventListener("click", () => send({ type: "window_event", window: data.id, event: EVENT.closeWindow }));
+    bar.append(title, close);
+    const body = el("div", "win-body");
+    frame.append(bar, body);
+    const offset = 16 + (state.cascade++ % 10) * 26;
+    frame.style.left = offset + "px";
+    frame.style.top = offset + "px";
+    frame.addEventListener("pointerdown", () => bringToFront(frame), true);
+    makeDraggable(frame, bar);
+    $("area").appendChild(frame);
+    bringToFront(frame);
+    return { frame, body, title, data: null };
+  }
+
+  function closeWindow(id) {
+    const w = state.windows.get(id);
+    if (!w) return;
+    w.frame.remove();
+    state.windows.delete(id);
+    for (const k of Array.from(state.dirty.keys())) if (k.startsWith(id + ":")) state.dirty.delete(k);
+    for (const k of Array.from(state.sent.keys())) if (k.startsWith(id + ":")) state.sent.delete(k);
+    // The newest window left takes the front.
+    let top = null;
+    for (const other of state.windows.values())
+      if (!other.docked && (!top || Number(other.frame.style.zIndex) > Number(top.frame.style.zIndex))) top = other;
+    if (top) bringToFront(top.frame);
+  }
+
+  function showWindow(data) {
+    let w = state.windows.get(data.id);
+    const first = !w;
+    if (first) {
+      w = newFrame(data);
+      state.windows.set(data.id, w);
+    }
+    const previous = w.data;
+    // What the clerk was doing in the window survives the redraw.
+    const active = document.activeElement;
+    const focused = active && w.body.contains(active) ? active.closest("[data-control]") : null;
+    const focusedId = focused ? Number(focused.dataset.control) : 0;
+    const selection =
+      active && typeof active.selectionStart === "number" && w.body.contains(active)
+        ? [active.selectionStart, active.selectionEnd]
+        : null;
+    const scrolls = new Map();
+    for (const s of w.body.querySelectorAll(".list-scroll")) scrolls.set(s.dataset.owner, s.scrollTop);
+
+    w.data = data;
+    w.title.textContent = data.title || "";
+    w.frame.hidden = !!data.hidden;
+    if (w.docked) {
+      w.body.replaceChildren(buildBody(data, previous));
+      return;
+    }
+    w.frame.style.width = data.width > 0 ? Math.round(data.width * DU_X) + "px" : "";
+    w.body.style.height = data.height > 0 ? Math.round(data.height * DU_Y) + "px" : "";
+    w.body.replaceChildren(buildBody(data, previous));
+
+    for (const s of w.body.querySelectorAll(".list-scroll"))
+      if (scrolls.has(s.dataset.owner)) s.scrollTop = scrolls.get(s.dataset.owner);
+
+    const focusChanged = first || !previous || previous.focus !== data.focus;
+    let target = null;
+    if (focusChanged && data.focus > 0) target = focusableOf(w.body, data.focus);
+    if (!target && focusedId) target = focusableOf(w.body, focusedId);
+    if (!target && first) target = w.body.querySelector("input:not([disabled]), select:not([disabled]), textarea:not([disabled]), button:not([disabled]), .list[tabindex]");
+    if (target && state.messages.size === 0) {
+      target.focus({ preventScroll: true });
+      if (selection && !focusChanged && target.setSelectionRange && target.type !== "checkbox" && target.type !== "radio") {
+        try {
+          target.setSelectionRange(selection[0], selection[1]);
+        } catch (e) {
+          /* not a text input */
+        }
+      }
+    }
+  }
+
+  function focusableOf(body, controlId) {
+    const holder = body.querySelector('[data-control="' + controlId + '"]');
+    if (!holder) return null;
+    if (holder.matches("input, select, textarea, button, [tabindex]")) return holder;
+    return holder.querySelector("input, select, textarea, button, [tabindex]");
+  }
+
+  // ---- laying out controls ---------------------------------------------------
+
+  function positioned(c) {
+    return c.x > 0 || c.y > 0 || c.w > 0 || c.h > 0;
+  }
+
+  function place(e, c) {
+    e.classList.add("at");
+    e.style.left = Math.round(c.x * DU_X) + "px";
+    e.style.top = Math.round(c.y * DU_Y) + "px";
+    if (c.w > 0) e.style.width = Math.round(c.w * DU_X) + "px";
+    if (c.h > 0) e.style.height = Math.round(c.h * DU_Y) + "px";
+  }
+
+  function buildBody(data, previous) {
+    const controls = data.controls || [];
+    const byId = new Map(controls.map((c) => [c.id, c]));
+    const children = new Map();
+    for (const c of controls) {
+      if (!children.has(c.parent)) children.set(c.parent, []);
+      children.get(c.parent).push(c);
+    }
+    const oldValues = new Map(((previous && previous.controls) || []).map((c) => [c.id, c.value]));
+    const ctx = { data, byId, children, oldValues };
+
+    const root = document.createDocumentFragment();
+    const menubar = el("nav", "menubar");
+    const toolbars = el("div", "toolbars");
+    const canvas = el("div", "canvas"); // controls placed by their coordinates
+    const flow = el("div", "flow"); // controls in order
+    let maxX = 0;
+    let maxY = 0;
+
+    // Puts `c` (already built as `e`) into `container` or, when it has
+    // coordinates, onto the window's canvas.
+    ctx.put = (c, e, container) => {
+      if (!e) return;
+      if (positioned(c) && c.kind !== "menu" && c.kind !== "item" && c.kind !== "tab") {
+        place(e, c);
+        canvas.appendChild(e);
+        maxX = Math.max(maxX, (c.x + c.w) * DU_X);
+        maxY = Math.max(maxY, (c.y + Math.max(c.h, 10)) * DU_Y);
+      } else {
+        container.appendChild(e);
+      }
+    };
+    ctx.buildChildren = (parentId, container) => {
+      for (const c of children.get(parentId) || []) ctx.put(c, build(ctx, c), container);
+    };
+
+    for (const c of children.get(0) || []) {
+      if (c.kind === "menu") {
+        const m = build(ctx, c);
+        if (m) menubar.appendChild(m);
+      } else if (c.kind === "toolbar") {
+        const t = build(ctx, c);
+        if (t) toolbars.appendChild(t);
+      } else {
+        ctx.put(c, build(ctx, c), flow);
+      }
+    }
+    if (menubar.childElementCount) root.appendChild(menubar);
+    if (toolbars.childElementCount) root.appendChild(toolbars);
+    if (canvas.childElementCount) {
+      canvas.style.width = Math.ceil(maxX + 8) + "px";
+      canvas.style.height = Math.ceil(maxY + 8) + "px";
+      root.appendChild(canvas);
+    }
+    if (flow.childElementCount) root.appendChild(flow);
+    return root;
+  }
+
+  function build(ctx, c) {
+    const make = BUILDERS[c.kind];
+    if (!make) return null;
+    const e = make(ctx, c);
+    if (!e) return null;
+    e.dataset.control = c.id;
+    if (c.tip) e.title = c.tip;
+    if (c.hidden) e.hidden = true;
+    if (c.required) e.classList.add("required");
+    return e;
+  }
+
+  // A text control the clerk types into: Enter and Tab accept it, and so
+  // does leaving it changed.
+  function wireField(ctx, c, input, multiline) {
+    const win = ctx.data.id;
+    const key = keyOf(win, c.id);
+    const old = ctx.oldValues.get(c.id);
+    if (state.dirty.has(key) && (old === undefined || old === c.value)) input.value = state.dirty.get(key);
+    else {
+      input.value = c.value || "";
+      state.dirty.delete(key);
+    }
+    input.disabled = !!c.disabled;
+    input.readOnly = !!c.readonly;
+    const accept = () => {
+      state.sent.set(key, input.value);
+      state.dirty.delete(key);
+      send({ type: "accept", window: win, control: c.id, text: input.value });
+    };
+    input.addEventListener("input", () => state.dirty.set(key, input.value));
+    input.addEventListener("keydown", (ev) => {
+      if (ev.altKey || ev.ctrlKey || ev.metaKey) return;
+      if ((ev.key === "Enter" && !multiline) || ev.key === "Tab") {
+        if (ev.key === "Enter") ev.preventDefault();
+        if (!input.readOnly) accept();
+      }
+    });
+    input.addEventListener("change", () => {
+      if (!input.readOnly && state.sent.get(key) !== input.value) accept();
+    });
+    return input;
+  }
+
+  function pictureWidth(picture) {
+    const m = /^@[sp]?(\d+)/i.exec(picture || "");
+    return m && /^@s/i.test(picture) ? Number(m[1]) : 0;
+  }
+
+  function numeric(picture) {
+    return /^@n/i.test(picture || "") || /^@d/i.test(picture || "") || /^@t/i.test(picture || "");
+  }
+
+  function labelled(c, input) {
+    // A control with its own text (a check box, a radio) shows it beside.
+    const l = el("label", "inline");
+    l.append(input, el("span", "", caption(c.text)));
+    return l;
+  }
+
+  function iconGlyph(icon) {
+    if (!icon) return "";
+    const name = String(icon).replace(/^~/, "").replace(/\.(ico|png|gif|bmp|jpg)$/i, "").replace(/^icon:/i, "").toLowerCase();
+    return ICON_GLYPH[name] || "";
+  }
+
+  const BUILDERS = {
+    prompt(ctx, c) {
+      return el("label", "prompt", caption(c.text));
+    },
+    string(ctx, c) {
+      return el("span", "string", c.value || caption(c.text));
+    },
+    entry(ctx, c) {
+      const input = el("input", "entry");
+      input.type = "text";
+      input.spellcheck = false;
+      const width = pictureWidth(c.picture);
+      if (width) input.maxLength = width;
+      if (numeric(c.picture)) input.classList.add("num");
+      if (/^@p/i.test(c.picture || "") && /\*/.test(c.picture)) input.type = "password";
+      input.setAttribute("aria-label", c.label);
+      return wireField(ctx, c, input, false);
+    },
+    spin(ctx, c) {
+      const box = el("span", "spin");
+      const input = wireField(ctx, c, el("input", "entry num"), false);
+      input.type = "text";
+      const step = (delta) => {
+        const n = Number(String(input.value).replace(/,/g, "").trim());
+        if (Number.isNaN(n) || c.disabled || c.readonly) return;
+        input.value = String(n + delta);
+        state.sent.set(keyOf(ctx.data.id, c.id), input.value);
+        send({ type: "accept", window: ctx.data.id, control: c.id, text: input.value });
+      };
+      input.addEventListener("keydown", (ev) => {
+        if (ev.key === "ArrowUp") (ev.preventDefault(), step(1));
+        else if (ev.key === "ArrowDown") (ev.preventDefault(), step(-1));
+      });
+      const arrows = el("span", "spin-arrows");
+      for (const [glyph, delta] of [["▲", 1], ["▼", -1]]) {
+        const b = el("button", "", glyph);
+        b.type = "button";
+        b.tabIndex = -1;
+        b.disabled = !!c.disabled;
+        b.addEventListener("click", () => step(delta));
+        arrows.appendChild(b);
+      }
+      box.append(input, arrows);
+      return box;
+    },
+    text(ctx, c) {
+      return wireField(ctx, c, el("textarea", "textbox"), true);
+    },
+    check(ctx, c) {
+      const input = el("input");
+      input.type = "checkbox";
+      const on = c.true_value !== undefined ? c.true_value : "1";
+      const off = c.false_value !== undefined ? c.false_value : "0";
+      input.checked = c.true_value !== undefined ? c.value === on : c.value !== "" && c.value !== "0";
+      input.disabled = !!c.disabled || !!c.readonly;
+      input.addEventListener("change", () =>
+        send({ type: "accept", window: ctx.data.id, control: c.id, text: input.checked ? on : off }));
+      return labelled(c, input);
+    },
+    option(ctx, c) {
+      const box = el("fieldset", "option");
+      if (c.text) box.appendChild(el("legend", "", caption(c.text)));
+      box.disabled = !!c.disabled;
+      ctx.buildChildren(c.id, box);
+      return box;
+    },
+    radio(ctx, c) {
+      const input = el("input");
+      input.type = "radio";
+      input.name = "r" + ctx.data.id + "-" + c.parent;
+      const option = ctx.byId.get(c.parent);
+      const own = c.true_value !== undefined ? c.true_value : caption(c.text);
+      input.checked = !!option && option.value === own;
+      input.disabled = !!c.disabled || !!c.readonly;
+      input.addEventListener("change", () => {
+        if (input.checked) send({ type: "accept", window: ctx.data.id, control: c.id, text: own });
+      });
+      return labelled(c, input);
+    },
+    list: buildList,
+    droplist: buildDrop,
+    combo: buildDrop,
+    button(ctx, c) {
+      const b = el("button", "btn");
+      b.type = "button";
+      const glyph = iconGlyph(c.icon);
+      if (glyph) b.appendChild(el("span", "btn-icon", glyph));
+      const text = caption(c.text);
+      if (text) b.appendChild(el("span", "", text));
+      if (!text && !glyph) b.appendChild(el("span", "", c.tip || c.label.replace(/^\?/, "")));
+      if (!text) b.classList.add("btn-iconic");
+      if (/^\?(ok|aceptar)/i.test(c.label)) b.classList.add("primary");
+      b.disabled = !!c.disabled;
+      b.addEventListener("click", () => send({ type: "accept", window: ctx.data.id, control: c.id, text: null }));
+      return b;
+    },
+    sheet(ctx, c) {
+      const sheet = el("div", "sheet");
+      const strip = el("div", "tabstrip");
+      strip.setAttribute("role", "tablist");
+      const pages = el("div", "tabpages");
+      for (const t of ctx.children.get(c.id) || []) {
+        if (t.kind !== "tab") {
+          ctx.put(t, build(ctx, t), pages);
+          continue;
+        }
+        const head = el("button", "tabhead" + (t.id === c.selected_tab ? " selected" : ""), caption(t.text));
+        head.type = "button";
+        head.setAttribute("role", "tab");
+        head.dataset.control = t.id;
+        head.hidden = !!t.hidden;
+        head.disabled = !!t.disabled;
+        head.addEventListener("click", () => {
+          if (t.id !== c.selected_tab) send({ type: "tab", window: ctx.data.id, sheet: c.id, tab: t.id });
+        });
+        strip.appendChild(head);
+        const page = el("div", "tabpage");
+        page.hidden = t.id !== c.selected_tab;
+        ctx.buildChildren(t.id, page);
+        pages.appendChild(page);
+      }
+      sheet.append(strip, pages);
+      return sheet;
+    },
+    tab(ctx, c) {
+      // A tab outside a sheet: shown as a plain group.
+      const page = el("div", "tabpage");
+      ctx.buildChildren(c.id, page);
+      return page;
+    },
+    group(ctx, c) {
+      const box = el("fieldset", "group");
+      if (c.text) box.appendChild(el("legend", "", caption(c.text)));
+      ctx.buildChildren(c.id, box);
+      return box;
+    },
+    image(ctx, c) {
+      const box = el("div", "image");
+      box.title = c.tip || c.text || "";
+      const glyph = iconGlyph(c.icon || c.text);
+      box.textContent = glyph || "";
+      return box;
+    },
+    progress(ctx, c) {
+      const p = el("progress", "progress");
+      const low = Number(c.progress_low) || 0;
+      const high = Number(c.progress_high);
+      p.max = Math.max(1, (Number.isFinite(high) ? high : 100) - low);
+      p.value = Math.min(p.max, Math.max(0, (Number(c.progress) || 0) - low));
+      return p;
+    },
+    menu(ctx, c) {
+      const menu = el("div", "menu");
+      const head = el("button", "menu-head", caption(c.text));
+      head.type = "button";
+      head.disabled = !!c.disabled;
+      const drop = el("div", "menu-drop");
+      for (const child of ctx.children.get(c.id) || []) {
+        const e = build(ctx, child);
+        if (e) drop.appendChild(e);
+      }
+      head.addEventListener("click", (ev) => {
+        ev.stopPropagation();
+        const open = !menu.classList.contains("open");
+        closeMenus();
+        if (open) menu.classList.add("open");
+        let up = menu.parentElement;
+        while (up && up.classList.contains("menu-drop")) {
+          up.parentElement.classList.add("open");
+          up = up.parentElement.parentElement;
+        }
+      });
+      menu.append(head, drop);
+      return menu;
+    },
+    item(ctx, c) {
+      if (!c.text && !c.label) return el("hr", "menu-separator");
+      const item = el("button", "menu-item", caption(c.text));
+      item.type = "button";
+      item.disabled = !!c.disabled;
+      item.addEventListener("click", () => {
+        closeMenus();
+        send({ type: "accept", window: ctx.data.id, control: c.id, text: null });
+      });
+      return item;
+    },
+    toolbar(ctx, c) {
+      const bar = el("div", "toolbar");
+      ctx.buildChildren(c.id, bar);
+      return bar;
+    },
+  };
+
+  function closeMenus() {
+    for (const m of document.querySelectorAll(".menu.open")) m.classList.remove("open");
+  }
+  document.addEventListener("click", closeMenus);
+
+  // A drop list or combo: its choices, or the rows of its queue.
+  function buildDrop(ctx, c) {
+    const win = ctx.data.id;
+    const fromRows = (!c.choices || c.choices.length === 0) && Array.isArray(c.rows);
+    const options = fromRows ? c.rows.map((r) => r.map((s) => String(s).trim()).join("  ")) : c.choices || [];
+    if (c.kind === "combo") {
+      const input = el("input", "entry combo");
+      input.type = "text";
+      const list = el("datalist");
+      list.id = "dl" + win + "-" + c.id;
+      for (const o of options) list.appendChild(el("option", "", o)).value = o;
+      input.setAttribute("list", list.id);
+      const box = el("span", "combo-box");
+      box.append(wireField(ctx, c, input, false), list);
+      return box;
+    }
+    const select = el("select", "droplist");
+    select.disabled = !!c.disabled || !!c.readonly;
+    let chosen = -1;
+    options.forEach((o, i) => {
+      select.appendChild(el("option", "", o)).value = String(i);
+      if (fromRows ? c.selected_row === i + 1 : String(o).trim() === String(c.value || "").trim()) chosen = i;
+    });
+    if (chosen < 0 && !fromRows) {
+      // A value that is not among the choices still shows.
+      const extra = el("option", "", c.value || "");
+      extra.value = "-1";
+      select.insertBefore(extra, select.firstChild);
+      select.value = "-1";
+    } else if (chosen >= 0) {
+      select.value = String(chosen);
+    }
+    select.addEventListener("change", () => {
+      const i = Number(select.value);
+      if (i < 0) return;
+      if (fromRows) send({ type: "select", window: win, control: c.id, row: i + 1, double: true });
+      else send({ type: "accept", window: win, control: c.id, text: options[i] });
+    });
+    return select;
+  }
+
+  // A list over a page of rows: the server scrolls, so the keys and the
+  // wheel beyond the page's edges are sent as scroll events.
+  function buildList(ctx, c) {
+    const win = ctx.data.id;
+    const rows = c.rows || [];
+    const columns = c.columns && c.columns.length ? c.columns : null;
+    const box = el("div", "list" + (c.disabled ? " disabled" : ""));
+    box.tabIndex = c.disabled ? -1 : 0;
+    box.setAttribute("role", c.tree ? "tree" : "grid");
+    const scroll = el("div", "list-scroll");
+    scroll.dataset.owner = String(c.id);
+    const table = el("table");
+    const field = (event, keycode) => send({ type: "field", window: win, control: c.id, event, keycode: keycode || 0 });
+    const select = (row, double) => {
+      if (c.disabled) return;
+      if (row < 1 || row > rows.length) return;
+      const m = { type: "select", window: win, control: c.id, row };
+      if (double) m.double = true;
+      send(m);
+    };
+
+    if (columns) {
+      const head = el("thead");
+      if (columns.some((col) => col.group)) {
+        const tr = el("tr", "group-row");
+        let i = 0;
+        while (i < columns.length) {
+          let span = 1;
+          while (i + span < columns.length && columns[i + span].group === columns[i].group && columns[i].group) span++;
+          const th = el("th", "", columns[i].group || "");
+          th.colSpan = span;
+          tr.appendChild(th);
+          i += span;
+        }
+        head.appendChild(tr);
+      }
+      const tr = el("tr");
+      columns.forEach((col, i) => {
+        const th = el("th", "align-" + (col.align || "left"), col.heading || "");
+        if (col.width > 0) th.style.width = Math.round(col.width * DU_X) + "px";
+        th.addEventListener("click", () => !c.disabled && field(EVENT.headerPressed, i + 1));
+        tr.appendChild(th);
+      });
+      head.appendChild(tr);
+      table.appendChild(head);
+    }
+    const tbody = el("tbody");
+    const levels = c.tree ? c.levels || [] : [];
+    // A tree row with a negative level is contracted: the rows below it that
+    // are deeper are in the queue but not shown.
+    const shown = [];
+    let hideBelow = 0;
+    rows.forEach((cells, r) => {
+      const depth = Math.abs(Number(levels[r]) || 1);
+      if (hideBelow && depth > hideBelow) return;
+      hideBelow = c.tree && Number(levels[r]) < 0 ? depth : 0;
+      shown.push(r + 1);
+    });
+    rows.forEach((cells, r) => {
+      if (!shown.includes(r + 1)) return;
+      const tr = el("tr", c.selected_row === r + 1 ? "selected" : "");
+      cells.forEach((text, i) => {
+        const col = columns ? columns[i] : null;
+        const align = col ? col.align || "left" : "left";
+        const td = el("td", "align-" + align);
+        const shown = align === "left" ? String(text).replace(/\s+$/, "") : String(text).trim();
+        if (c.tree && i === 0) {
+          const level = Number(levels[r]) || 1;
+          const depth = Math.abs(level);
+          const next = Math.abs(Number(levels[r + 1]) || 0);
+          td.style.paddingLeft = 4 + (depth - 1) * 16 + "px";
+          const toggle = el("span", "tree-toggle");
+          if (level < 0) {
+            toggle.textContent = "+";
+            toggle.title = "Expandir";
+            toggle.addEventListener("click", (ev) => (ev.stopPropagation(), field(EVENT.expanded, r + 1)));
+          } else if (next > depth) {
+            toggle.textContent = "−";
+            toggle.title = "Contraer";
+            toggle.addEventListener("click", (ev) => (ev.stopPropagation(), field(EVENT.contracted, r + 1)));
+          } else {
+            toggle.classList.add("leaf");
+          }
+          td.append(toggle, document.createTextNode(shown));
+        } else {
+          td.textContent = shown;
+        }
+        tr.appendChild(td);
+      });
+      tr.addEventListener("click", () => {
+        box.focus({ preventScroll: true });
+        if (c.selected_row !== r + 1) select(r + 1, false);
+      });
+      tr.addEventListener("dblclick", () => select(r + 1, true));
+      tbody.appendChild(tr);
+    });
+    table.appendChild(tbody);
+    scroll.appendChild(table);
+
+    // Scroll buttons: the rows beyond the page are the server's.
+    const bar = el("div", "list-bar");
+    for (const [glyph, event, tip] of [
+      ["⤒", EVENT.scrollTop, "Principio"],
+      ["⇞", EVENT.pageUp, "Página anterior"],
+      ["▲", EVENT.scrollUp, "Anterior"],
+      ["▼", EVENT.scrollDown, "Siguiente"],
+      ["⇟", EVENT.pageDown, "Página siguiente"],
+      ["⤓", EVENT.scrollBottom, "Final"],
+    ]) {
+      const b = el("button", "", glyph);
+      b.type = "button";
+      b.tabIndex = -1;
+      b.title = tip;
+      b.disabled = !!c.disabled;
+      b.addEventListener("click", () => field(event));
+      bar.appendChild(b);
+    }
+    box.append(scroll, bar);
+
+    let wheelAt = 0;
+    scroll.addEventListener(
+      "wheel",
+      (ev) => {
+        if (c.disabled) return;
+        const atTop = scroll.scrollTop <= 0;
+        const atBottom = scroll.scrollTop + scroll.clientHeight >= scroll.scrollHeight - 1;
+        if ((ev.deltaY < 0 && atTop) || (ev.deltaY > 0 && atBottom)) {
+          ev.preventDefault();
+          const now = Date.now();
+          if (now - wheelAt < 120) return;
+          wheelAt = now;
+          field(ev.deltaY < 0 ? EVENT.scrollUp : EVENT.scrollDown);
+        }
+      },
+      { passive: false },
+    );
+    box.addEventListener("keydown", (ev) => {
+      if (c.disabled || ev.altKey) return;
+      const sel = c.selected_row || 0;
+      const at = shown.indexOf(sel);
+      let handled = true;
+      if (ev.key === "ArrowDown") at >= 0 && at + 1 < shown.length ? select(shown[at + 1]) : at < 0 && shown.length ? select(shown[0]) : field(EVENT.scrollDown);
+      else if (ev.key === "ArrowUp") at > 0 ? select(shown[at - 1]) : field(EVENT.scrollUp);
+      else if (ev.key === "PageDown") field(EVENT.pageDown);
+      else if (ev.key === "PageUp") field(EVENT.pageUp);
+      else if (ev.key === "Home" && ev.ctrlKey) field(EVENT.scrollTop);
+      else if (ev.key === "End" && ev.ctrlKey) field(EVENT.scrollBottom);
+      else if (ev.key === "Enter") send({ type: "accept", window: win, control: c.id, text: null });
+      else if (c.tree && (ev.key === "ArrowRight" || ev.key === "+") && sel && Number(levels[sel - 1]) < 0)
+        field(EVENT.expanded, sel);
+      else if (c.tree && (ev.key === "ArrowLeft" || ev.key === "-") && sel) field(EVENT.contracted, sel);
+      else if (ev.key.length === 1 && !ev.ctrlKey && !ev.metaKey && ev.key !== " ") field(EVENT.locate, ev.key.charCodeAt(0));
+      else handled = false;
+      if (handled) ev.preventDefault();
+    });
+    return box;
+  }
+
+  // ---- keys ----------------------------------------------------------------
+
+  // The key code of a key press as the windows number it, or 0 for keys
+  // that belong to typing.
+  function keycodeOf(ev) {
+    let base = 0;
+    if (/^F([1-9]|1[0-2])$/.test(ev.key)) base = KEY.f1 + Number(ev.key.slice(1)) - 1;
+    else if (ev.key === "Insert") base = KEY.insert;
+    else if (ev.key === "Delete") base = KEY.del;
+    else if (ev.key === "Escape") base = KEY.esc;
+    else if ((ev.ctrlKey || ev.altKey) && /^Key[A-Z]$/.test(ev.code)) base = ev.code.charCodeAt(3);
+    else if ((ev.ctrlKey || ev.altKey) && /^Digit[0-9]$/.test(ev.code)) base = ev.code.charCodeAt(5);
+    if (!base) return 0;
+    return base + (ev.shiftKey ? KEY.shift : 0) + (ev.ctrlKey ? KEY.ctrl : 0) + (ev.altKey ? KEY.alt : 0);
+  }
+
+  function activeWindow() {
+    let top = null;
+    for (const w of state.windows.values())
+      if (!w.docked && !w.frame.hidden && (!top || Number(w.frame.style.zIndex) > Number(top.frame.style.zIndex))) top = w;
+    return top;
+  }
+
+  function onKeyDown(ev) {
+    if (state.messages.size || $("desktop").hidden) return;
+    const code = keycodeOf(ev);
+    if (!code) return;
+    const w = activeWindow();
+    if (!w) return;
+    const isFunction = /^F([1-9]|1[0-2])$/.test(ev.key);
+    const alerted = (w.data.alerts || []).includes(code);
+    if (!alerted) {
+      // The browser's own use of a function key (help, search) is kept
+      // away from the clerk's windows; F5 (reload) and F12 stay.
+      if (isFunction && ev.key !== "F5" && ev.key !== "F12") ev.preventDefault();
+      return;
+    }
+    ev.preventDefault();
+    ev.stopPropagation();
+    const holder = document.activeElement && w.body.contains(document.activeElement)
+      ? document.activeElement.closest("[data-control]")
+      : null;
+    const control = holder ? Number(holder.dataset.control) : 0;
+    // A field whose text was typed is accepted first, so the key sees it.
+    if (holder && control) {
+      const key = keyOf(w.data.id, control);
+      if (state.dirty.has(key)) {
+        const text = state.dirty.get(key);
+        state.sent.set(key, text);
+        state.dirty.delete(key);
+        send({ type: "accept", window: w.data.id, control, text });
+      }
+    }
+    send({ type: "key", window: w.data.id, control, keycode: code });
+  }
+
+  document.addEventListener("DOMContentLoaded", start);
+})();
