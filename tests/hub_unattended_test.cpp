@@ -188,6 +188,14 @@ TEST_F(HubUnattendedTest, TheCommandLineRunsOneCallAndPrintsItsLines) {
   Outcome unknown = Koru({"unattended", "--db", db_.location(), "--user", "NADIE", "--work", work, "14.1"});
   EXPECT_EQ(unknown.code, 1);
   EXPECT_TRUE(unknown.out.empty());
+  {
+    auto conn = db_.Connect();
+    ASSERT_TRUE(conn->Execute("UPDATE ZUS SET ACTIVO = 0 WHERE USUARIO = 'CONSULTA'"));
+  }
+  Outcome inactive =
+      Koru({"unattended", "--db", db_.location(), "--user", "CONSULTA", "--work", work, "14.1"});
+  EXPECT_EQ(inactive.code, 1);  // an inactive user runs nothing
+  EXPECT_TRUE(inactive.out.empty());
   Outcome unreachable =
       Koru({"unattended", "--db", "mysql://somewhere/db", "--user", "DEMO", "--work", work, "14.1"});
   EXPECT_EQ(unreachable.code, 2);

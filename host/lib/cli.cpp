@@ -140,6 +140,10 @@ int RunUnattended(const std::string& location, const std::string& user, const st
     case UserLookup::kFound:
       break;
   }
+  if (zus.ACTIVO.value() == 0) {
+    err << "koru: user " << user << " is not active\n";
+    return kExitFailed;
+  }
   conn.reset();
 
   std::filesystem::path folder = work.empty() ? std::filesystem::current_path() : std::filesystem::path(work);
