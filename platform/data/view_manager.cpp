@@ -129,7 +129,6 @@ int ViewManager::Reset() {
     range_values_.push_back(ToColumnValue(*comps[i], true));
   position_.clear();
   start_values_.clear();
-  position_inclusive_ = false;
   anchor_inclusive_ = false;
   direction_ = Direction::kNone;
   page_.clear();
@@ -140,7 +139,6 @@ int ViewManager::Reset() {
 int ViewManager::ResetFrom() {
   Reset();
   for (const Field* f : order_columns_) start_values_.push_back(ToColumnValue(*f, true));
-  position_inclusive_ = true;
   return kLevelBenign;
 }
 

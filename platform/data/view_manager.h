@@ -80,7 +80,6 @@ class ViewManager {
 
   std::vector<Field*> order_fields_;  // key components, then primary key
   std::vector<Value> position_;       // order values of the row last read
-  bool position_inclusive_ = false;   // ResetFrom: the start row itself counts
   bool anchor_inclusive_ = false;     // ResetAt: the anchor row itself is read first
   std::vector<Value> start_values_;   // ResetFrom: key values to start at
   Direction direction_ = Direction::kNone;

@@ -88,12 +88,16 @@ bool Session::WaitIdle(int timeout_ms) {
   return idle_.wait_for(lock, std::chrono::milliseconds(timeout_ms), [this] { return running_ == 0; });
 }
 
-void Session::Park(ThreadContext& thread) {
+void Session::FlushChanges(ThreadContext& thread) {
   for (Window* w : thread.windows_)
     if (w->changed()) {
       w->ClearChanged();
       screen_->OnWindowChanged(*w);
     }
+}
+
+void Session::Park(ThreadContext& thread) {
+  FlushChanges(thread);
   thread.waiting_ = true;
   --running_;
   idle_.notify_all();
@@ -121,11 +125,7 @@ MessageButton Session::Message(ThreadContext& thread, const MessageBoxSpec& box)
     return box.default_button;
   }
   if (closing_) return box.default_button;
-  for (Window* w : thread.windows_)
-    if (w->changed()) {
-      w->ClearChanged();
-      screen_->OnWindowChanged(*w);
-    }
+  FlushChanges(thread);
   if (std::optional<MessageButton> at_once = screen_->ShowMessage(box, thread.number())) return *at_once;
   thread.in_message_ = true;
   --running_;
@@ -149,11 +149,7 @@ void Session::ResumeFromMessage(int number) {
 }
 
 void Session::Yield(ThreadContext& thread) {
-  for (Window* w : thread.windows_)
-    if (w->changed()) {
-      w->ClearChanged();
-      screen_->OnWindowChanged(*w);
-    }
+  FlushChanges(thread);
   thread.held_.unlock();
   std::this_thread::yield();
   thread.held_.lock();

@@ -136,6 +136,8 @@ class Session {
   friend class ThreadContext;
   void Run(ThreadContext* thread, std::function<void(ThreadContext&)> body);
   int StartLocked(std::function<void(ThreadContext&)> body);
+  // Tells the screen about the thread's windows that changed since it last waited.
+  void FlushChanges(ThreadContext& thread);
 
   std::unique_ptr<Screen> screen_;
   ConnectionFactory connect_;
