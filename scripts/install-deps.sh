@@ -7,6 +7,7 @@ packages=(
   libfmt-dev libcli11-dev nlohmann-json3-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libboost1.81-dev libssl-dev
+  libxlsxwriter-dev libzip-dev
 )
 missing=()
 for p in "${packages[@]}"; do

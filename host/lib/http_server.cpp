@@ -19,6 +19,7 @@
 
 #include "host/lib/browser_screen.h"
 #include "host/lib/clerk_sessions.h"
+#include "host/lib/load_module.h"
 #include "host/lib/sign_in.h"
 #include "platform/runtime/strings.h"
 #include "platform/sql/connection.h"
@@ -667,7 +668,7 @@ Response HttpServer::Impl::SignIn(const Request& req) {
   clerk->screen = screen.get();
   Outbox* outbox = &clerk->outbox;  // the clerk outlives its module
   clerk->screen->SetSender([outbox](std::string text) { outbox->Send(std::move(text)); });
-  clerk->module = std::make_unique<Module>(std::move(screen), options_.database, folder);
+  clerk->module = LoadModule(std::move(screen), options_.database, folder);
   clerk->screen->Attach(clerk->module->session());
   clerk->screen->SetOutputFolder(folder);
   SignInGlobals(*clerk->module, zus);

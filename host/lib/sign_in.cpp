@@ -12,6 +12,7 @@
 
 #include "frame/process_log.h"
 #include "frame/vepa_mno220.h"
+#include "host/lib/load_module.h"
 #include "model/zat.h"
 #include "platform/data/file_manager.h"
 #include "platform/runtime/error_status.h"
@@ -224,12 +225,12 @@ std::vector<std::string> RunHubCall(Module& module, const std::string& record) {
 
 std::vector<std::string> RunUnattendedCall(const std::string& database, const std::filesystem::path& folder,
                                            const model::ZUS& zus, const std::string& record) {
-  Module module(nullptr, database, folder);
-  SignInGlobals(module, zus);
-  module.ZEB.PROCESO_WEB = kWebServerProcess;
-  module.Init(nullptr, nullptr);
-  std::vector<std::string> lines = RunHubCall(module, record);
-  module.Kill();
+  std::unique_ptr<Module> module = LoadModule(nullptr, database, folder);
+  SignInGlobals(*module, zus);
+  module->ZEB.PROCESO_WEB = kWebServerProcess;
+  module->Init(nullptr, nullptr);
+  std::vector<std::string> lines = RunHubCall(*module, record);
+  module->Kill();
   return lines;
 }
 

@@ -1,0 +1,8 @@
+#include "capture/procedures.h"
+#include "frame/module.h"
+
+namespace koru {
+
+void RegisterFormProcedures(Module& module) {}
+
+}  // namespace koru
