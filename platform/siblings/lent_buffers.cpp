@@ -27,14 +27,14 @@ LentBuffers::Loan::~Loan() {
 
 LentBuffers::Loan LentBuffers::Lend(const ThreadContext& thread, Record& buffer) {
   uint64_t id = next_id_++;
-  entries_.push_back({id, thread.number(), Upper(buffer.table()), &buffer});
+  entries_.push_back({id, thread.number(), Upper(buffer.prefix()), &buffer});
   return Loan(this, id);
 }
 
-Record* LentBuffers::Find(const ThreadContext& thread, std::string_view table) const {
-  std::string wanted = Upper(table);
+Record* LentBuffers::Find(const ThreadContext& thread, std::string_view label) const {
+  std::string wanted = Upper(label);
   for (auto it = entries_.rbegin(); it != entries_.rend(); ++it)
-    if (it->thread == thread.number() && it->table == wanted) return it->buffer;
+    if (it->thread == thread.number() && it->label == wanted) return it->buffer;
   return nullptr;
 }
 

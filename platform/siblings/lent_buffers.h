@@ -38,18 +38,18 @@ class LentBuffers {
   LentBuffers(const LentBuffers&) = delete;
   LentBuffers& operator=(const LentBuffers&) = delete;
 
-  // Lends `buffer` as the buffer of its table on `thread` until the loan
-  // ends. A later loan of the same table on the same thread hides it.
+  // Lends `buffer` under its label ("NVN", "A_NVN") on `thread` until the
+  // loan ends. A later loan of the same label on the same thread hides it.
   [[nodiscard]] Loan Lend(const ThreadContext& thread, Record& buffer);
-  // The newest buffer lent for `table` (case-insensitive) on `thread`;
+  // The newest buffer lent under `label` (case-insensitive) on `thread`;
   // nullptr when none is.
-  Record* Find(const ThreadContext& thread, std::string_view table) const;
+  Record* Find(const ThreadContext& thread, std::string_view label) const;
 
  private:
   struct Entry {
     uint64_t id;
     int thread;
-    std::string table;  // upper case
+    std::string label;  // upper case
     Record* buffer;
   };
   void Return(uint64_t id);

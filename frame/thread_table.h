@@ -1,0 +1,57 @@
+// A table as a procedure sees it on its thread: the record buffer that its
+// caller lent for the table (so rows pass both ways, as the suite's shared
+// buffers do), or a buffer of its own when none was lent, with a table
+// manager over it. Lend() lends the buffer in turn to the procedures that
+// this one opens on the same thread.
+#pragma once
+
+#include <optional>
+
+#include "frame/module.h"
+#include "platform/data/file_manager.h"
+#include "platform/data/relation_manager.h"
+
+namespace koru {
+
+template <typename R>
+class ThreadTable {
+ public:
+  ThreadTable(Module& module, ThreadContext& thread, Connection& conn)
+      : module_(module),
+        thread_(thread),
+        buffer_(LentOrOwn(module, thread, own_)),
+        file_(conn, buffer_, thread.errors()),
+        relation_(file_, {}) {
+    file_.SetErrors(module.table_errors());
+  }
+  ThreadTable(const ThreadTable&) = delete;
+  ThreadTable& operator=(const ThreadTable&) = delete;
+
+  R& buffer() { return buffer_; }
+  FileManager& file() { return file_; }
+  RelationManager& relation() { return relation_; }
+  // Whether the buffer is the caller's.
+  bool borrowed() const { return &buffer_ != &own_; }
+  // Lends the buffer to the procedures opened on this thread until the
+  // table ends (or Unlend).
+  void Lend() { loan_.emplace(module_.siblings().buffers().Lend(thread_, buffer_)); }
+  void Unlend() { loan_.reset(); }
+
+ private:
+  static R& LentOrOwn(Module& module, ThreadContext& thread, R& own) {
+    if (Record* lent = module.siblings().buffers().Find(thread, own.prefix())) {
+      if (auto* typed = dynamic_cast<R*>(lent)) return *typed;
+    }
+    return own;
+  }
+
+  Module& module_;
+  ThreadContext& thread_;
+  R own_;
+  R& buffer_;
+  FileManager file_;
+  RelationManager relation_;
+  std::optional<LentBuffers::Loan> loan_;
+};
+
+}  // namespace koru
