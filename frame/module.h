@@ -7,9 +7,11 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "model/glo.h"
 #include "model/glo_qcl.h"
+#include "model/glo_qdtup.h"
 #include "model/glo_qvaria.h"
 #include "model/module_globals.h"
 #include "model/qloc.h"
@@ -51,6 +53,12 @@ class Module {
   ProcedureTable& procedures() { return procedures_; }
   const std::filesystem::path& work_folder() const { return work_folder_; }
   const std::string& database() const { return database_; }
+  // The clerk's current folder, where the exports are named by default: the
+  // work folder until something sets another.
+  const std::filesystem::path& current_folder() const {
+    return current_folder_.empty() ? work_folder_ : current_folder_;
+  }
+  void SetCurrentFolder(std::filesystem::path folder) { current_folder_ = std::move(folder); }
 
   // Koru:Init and Koru:Kill, the host's entries; each acts once.
   void Init(ErrorClass* errors, INIClass* settings);
@@ -75,6 +83,9 @@ class Module {
   // the self-service question of a list.
   model::QCL QCL_BUFFER;
   Queue QCL{QCL_BUFFER};
+  // GLO:QDTUP, the suite's parent/child pairs of cost-dimension codes.
+  model::QDTUP QDTUP_BUFFER;
+  Queue QDTUP{QDTUP_BUFFER};
   model::SELFSV SELFSV;
   Queue QLOC{QLOC_BUFFER};
 
@@ -92,6 +103,7 @@ class Module {
  private:
   std::string database_;
   std::filesystem::path work_folder_;
+  std::filesystem::path current_folder_;
   std::filesystem::path process_log_;
   ErrorStatus loading_status_;
   ErrorStatusClass loading_thread_status_{loading_status_};

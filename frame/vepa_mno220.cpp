@@ -178,6 +178,10 @@ struct HubTables {
   Table<model::HSL> hsl;
   Table<model::EMPH> emph;
   Table<model::EMP> emp;
+  // The fast entry's form buffer: the thread's second novelty buffer, kept
+  // while the hub runs so that the fast entry shows at its next opening what
+  // the previous one left.
+  model::NVN a_nvn{"A_NVN"};
 
   // A payroll class relates to its payrolls and their periods; a currency
   // to its conversions.
@@ -199,9 +203,10 @@ struct HubTables {
             &dtx.file, &mndc.file, &cnv.file, &hsl.file, &emph.file, &emp.file};
   }
   std::vector<Record*> Buffers() {
-    return {&cnm.buffer, &cns.buffer, &env.buffer,  &mnd.buffer, &nvn.buffer, &ptud.buffer, &vsv.buffer,
-            &vsy.buffer, &cpr.buffer, &nom.buffer,  &tnm.buffer, &emv.buffer, &trc.buffer,  &dtr.buffer,
-            &dts.buffer, &dtx.buffer, &mndc.buffer, &cnv.buffer, &hsl.buffer, &emph.buffer, &emp.buffer};
+    return {&cnm.buffer, &cns.buffer,  &env.buffer, &mnd.buffer, &nvn.buffer,  &ptud.buffer,
+            &vsv.buffer, &vsy.buffer,  &cpr.buffer, &nom.buffer, &tnm.buffer,  &emv.buffer,
+            &trc.buffer, &dtr.buffer,  &dts.buffer, &dtx.buffer, &mndc.buffer, &cnv.buffer,
+            &hsl.buffer, &emph.buffer, &emp.buffer, &a_nvn};
   }
 };
 

@@ -187,7 +187,7 @@ TEST_F(DemoDataTest, AClerkWithEveryRightOneWhoOnlyLooksAndOneRefused) {
   ProcedureRights viewer = O_VERIFI(*conn_, "CONSULTA", "NOMINA", "Vepa:FrmNVN", status);
   EXPECT_TRUE(viewer.allowed);
   EXPECT_EQ(viewer.insert + viewer.change + viewer.erase + viewer.view_only, 0);
-  EXPECT_FALSE(O_VERIFI(*conn_, "CONSULTA", "NOMINA", "Vepa:WinNVNGen", status).allowed);
+  EXPECT_FALSE(O_VERIFI(*conn_, "CONSULTA", "NOMINA", "Koru:GenAnticipos", status).allowed);
   EXPECT_FALSE(O_VERIFI(*conn_, "VISITA", "NOMINA", "Korum:TreeApp", status).allowed);
 }
 

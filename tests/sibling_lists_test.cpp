@@ -32,19 +32,27 @@ class SelectionListTest : public testing::ModuleFixture {
   // of `table` holding `preset`, as a lookup of a window does.
   void OpenFromCaller(const std::string& list, const std::string& table, Fields preset,
                       ProcedureArgs args = {}) {
-    module_->procedures().Register("Test:Caller",
-                                   [this, list, table, preset, args](ThreadContext& t, const ProcedureArgs&) {
-                                     std::unique_ptr<Record> buffer = model::NewTableRecord(table);
-                                     for (const auto& [name, value] : preset)
-                                       buffer->FindField(name)->SetText(value);
-                                     auto loan = module_->siblings().buffers().Lend(t, *buffer);
-                                     t.GlobalRequest = request::kSelect;
-                                     module_->procedures().Call(t, list, args);
-                                     outcome_.returned = true;
-                                     outcome_.response = t.GlobalResponse;
-                                     for (Field* f : buffer->fields())
-                                       outcome_.buffer[f->name()] = Clip(f->Text());
-                                   });
+    OpenLending(list, {{table, preset}}, args);
+  }
+  // The same, lending besides the list's table (first) the other buffers a
+  // caller holds, each with its values.
+  void OpenLending(const std::string& list, std::vector<std::pair<std::string, Fields>> lent,
+                   ProcedureArgs args = {}) {
+    module_->procedures().Register(
+        "Test:Caller", [this, list, lent, args](ThreadContext& t, const ProcedureArgs&) {
+          std::vector<std::unique_ptr<Record>> buffers;
+          std::vector<LentBuffers::Loan> loans;
+          for (const auto& [table, preset] : lent) {
+            buffers.push_back(model::NewTableRecord(table));
+            for (const auto& [name, value] : preset) buffers.back()->FindField(name)->SetText(value);
+            loans.push_back(module_->siblings().buffers().Lend(t, *buffers.back()));
+          }
+          t.GlobalRequest = request::kSelect;
+          module_->procedures().Call(t, list, args);
+          outcome_.returned = true;
+          outcome_.response = t.GlobalResponse;
+          for (Field* f : buffers.front()->fields()) outcome_.buffer[f->name()] = Clip(f->Text());
+        });
     Open("Test:Caller");
   }
   // The rows of the open list, each cell without its padding.
@@ -119,6 +127,168 @@ TEST_F(SelectionListTest, EachListStartsAtTheCallersKeyAndLeavesThePickedRowInIt
     EXPECT_EQ(outcome_.response, response::kCompleted);
     for (const auto& [name, value] : c.picked) EXPECT_EQ(outcome_.buffer[name], value) << name;
   }
+}
+
+struct LookupCase {
+  std::string list;
+  std::vector<std::pair<std::string, Fields>> lent;  // the list's table first
+  Fields globals;
+  std::vector<std::string> start;      // leading cells of the row the list starts at
+  Fields picked;                       // what the buffer holds after picking the next row
+  std::vector<std::string> only = {};  // when given: the first column of every row
+};
+
+TEST_F(SelectionListTest, TheCaptureLookupsStartAtTheCallersKeyAndLeaveThePickedRow) {
+  const std::vector<LookupCase> cases = {
+      {"JU2:SLCCPT",
+       {{"CPT", {{"CONCEPTO", "0500"}}}},
+       {},
+       {"0500", "Participación en utilidades"},
+       {{"CONCEPTO", "0501"}, {"DESCRIPCION", "Utilidades por cargas familiares"}}},
+      // The operative payroll's employees: a code before them starts at its first.
+      {"JU2:SLCEMPN",
+       {{"EMP", {{"EMPLEADO", "1001"}}}},
+       {{"TIPO_NOM", "01"}, {"CLASE_NOM", "02"}},
+       {"1033"},
+       {{"EMPLEADO", "1034"}, {"TIPO_NOM", "01"}, {"CLASE_NOM", "02"}}},
+      {"JU2:SLCEMP",
+       {{"EMP", {{"EMPLEADO", "1056"}}}},
+       {},
+       {"1056"},
+       {{"EMPLEADO", "1057"}, {"TIPO_NOM", "02"}}},
+      // The rates against the payroll currency in the buffer.
+      {"JU2:BRWMND",
+       {{"MNDC", {{"MONEDA_NOM", "EUR"}, {"MONEDA", "USD"}}}},
+       {},
+       {"USD"},
+       {{"MONEDA_NOM", "EUR"}, {"MONEDA", "USD"}, {"TASA", "0.93"}}},
+      {"COMUN:BRWOFI",
+       {{"OFI", {{"OFICIO", "GERENT"}}}},
+       {},
+       {"GERENT", "Gerente"},
+       {{"OFICIO", "OPERAR"}, {"DESCRIPCION", "Operario"}}},
+      // The general table whose code the caller preset.
+      {"COMUN:SLCWAD",
+       {{"WAD", {{"CODIGO", "LABOR"}, {"VALOR", "ENS"}}}, {"PLT", {{"CODIGO", "LABOR"}}}},
+       {},
+       {"LABOR", "ENS"},
+       {{"CODIGO", "LABOR"}, {"VALOR", "MAN"}, {"DESCRIPCION", "Mantenimiento"}},
+       {"LABOR", "LABOR", "LABOR"}},
+      {"JA3:BRWTUR", {{"TUR", {{"TURNO", "T1"}}}}, {}, {"T1"}, {{"TURNO", "T2"}}},
+      // The kind comes from GLO:INDICE, whatever kind the buffer held.
+      {"YOVAN:BRWDTS",
+       {{"DTS", {{"INDICE", "Nivel"}, {"CODIGO", "COM"}}}},
+       {{"INDICE", "Division"}},
+       {"Division", "COM"},
+       {{"INDICE", "Division"}, {"CODIGO", "OPE"}},
+       {"Division", "Division", "Division"}},
+      // The company the caller preset, the kind of GLO:INDICE.
+      {"YOVAN:BRWDTX",
+       {{"DTX", {{"COMPANIA", "02"}, {"INDICE", "Ccosto"}, {"CODIGO", "1000"}}}},
+       {{"INDICE", "Ccosto"}},
+       {"02", "Ccosto", "1000"},
+       {{"COMPANIA", "02"}, {"CODIGO", "3100"}, {"DESCRIPCION", "Producción"}},
+       {"02", "02"}},
+      // The children of the parent value in DTS, of the kind GLO:FILTRO_OTRO names.
+      {"YOVAN:BRWDTUP",
+       {{"DTUP", {{"CODIGOHIJO", "ADMFIN"}}}, {"DTS", {{"INDICE", "Division"}, {"CODIGO", "ADM"}}}},
+       {{"FILTRO_OTRO", "INDICEHIJO = 'SubDivision'"}, {"CIAUSR", "01"}},
+       {"ADMFIN", "SubDivision", "ADM", "Division"},
+       {{"CODIGOHIJO", "ADMRH"}, {"CODIGOPAPA", "ADM"}, {"COMPANIA", "01"}},
+       {"ADMFIN", "ADMRH"}},
+      // Without a parent in DTS, the parent the caller left in DTUP.
+      {"YOVAN:BRWDTUP",
+       {{"DTUP",
+         {{"COMPANIA", "01"},
+          {"INDICEPAPA", "Depto"},
+          {"CODIGOPAPA", "FIN"},
+          {"INDICEHIJO", "Area"},
+          {"CODIGOHIJO", "CONTA"}}}},
+       {{"FILTRO_OTRO", "INDICEHIJO = 'Area'"}, {"CIAUSR", "01"}},
+       {"CONTA", "Area", "FIN"},
+       {{"CODIGOHIJO", "TESOR"}, {"CODIGOPAPA", "FIN"}},
+       {"CONTA", "TESOR"}},
+  };
+  for (const LookupCase& c : cases) {
+    SCOPED_TRACE(c.list);
+    outcome_ = {};
+    for (const auto& [name, value] : c.globals) module_->GLO.FindField(name)->SetText(value);
+    OpenLending(c.list, c.lent);
+    std::vector<std::string> start = Highlighted();
+    ASSERT_GE(start.size(), c.start.size());
+    EXPECT_EQ(std::vector<std::string>(start.begin(), start.begin() + c.start.size()), c.start);
+    EXPECT_FALSE(screen_->Find(kSelectionSelectControl)->hidden());
+    if (!c.only.empty()) {
+      std::vector<std::string> first;
+      for (const auto& row : Rows()) first.push_back(row.at(0));
+      EXPECT_EQ(first, c.only);
+    }
+    ASSERT_EQ(screen_->Pick(kSelectionListControl, HighlightedRow() + 1), "");
+    ASSERT_EQ(screen_->Press(kSelectionSelectControl), "");
+    ASSERT_TRUE(outcome_.returned);
+    EXPECT_EQ(outcome_.response, response::kCompleted);
+    for (const auto& [name, value] : c.picked) EXPECT_EQ(outcome_.buffer[name], value) << name;
+    for (const auto& [name, value] : c.globals) module_->GLO.FindField(name)->SetText("");
+  }
+}
+
+TEST_F(SelectionListTest, TheAgreementConsecutivesAreTheEmployeesOfTheAgreement) {
+  // The first plant employee with a consecutive.
+  OpenFromCaller("NEB1X:BRWEMPZ", "EMPZ", {{"CONVENIO", "C01"}, {"EMPLEADO", "1033"}, {"CNSEMPZ", "999"}});
+  auto rows = Rows();
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0][1], "C01");
+  EXPECT_EQ(rows[0][2], "1033");
+  ASSERT_EQ(screen_->PickAndSelect(kSelectionListControl, 1), "");
+  EXPECT_EQ(outcome_.response, response::kCompleted);
+  EXPECT_NE(outcome_.buffer["CNSEMPZ"], "999");
+  EXPECT_EQ(outcome_.buffer["EMPLEADO"], "1033");
+}
+
+TEST_F(SelectionListTest, TheEmployeeListsShowOnlyTheEmployeesTheUserMaySee) {
+  // The query-only clerk sees the accounting cost centre's staff only.
+  SignIn("CONSULTA", "CONS");
+  OpenFromCaller("JU2:SLCEMP", "EMP", {});
+  std::vector<std::string> codes;
+  for (const auto& row : Rows()) codes.push_back(row.at(0));
+  EXPECT_EQ(codes, (std::vector<std::string>{"1001", "1006", "1011", "1016", "1021", "1026", "1031"}));
+  ASSERT_EQ(screen_->CloseTopWindow(), "");
+  // None of them is in the operative payroll.
+  module_->GLO.TIPO_NOM = "01";
+  module_->GLO.CLASE_NOM = "02";
+  OpenFromCaller("JU2:SLCEMPN", "EMP", {});
+  EXPECT_TRUE(Rows().empty());
+  ASSERT_EQ(screen_->CloseTopWindow(), "");
+}
+
+TEST_F(SelectionListTest, TheConceptListShowsOnlyTheConceptsTheUserMaySee) {
+  SignIn("CONSULTA", "CONS");
+  OpenFromCaller("JU2:SLCCPT", "CPT", {});
+  std::vector<std::string> codes;
+  for (const auto& row : Rows()) codes.push_back(row.at(0));
+  EXPECT_EQ(codes, (std::vector<std::string>{"0001", "0010", "0011", "0040", "0100"}));
+  ASSERT_EQ(screen_->CloseTopWindow(), "");
+  // Rules that cannot be read hide every concept, from every clerk.
+  SignIn("DEMO", "NOMI");
+  auto conn = db_.Connect();
+  ASSERT_TRUE(conn->Execute("ALTER TABLE ASV RENAME TO ASV_APARTE"));
+  OpenFromCaller("JU2:SLCCPT", "CPT", {});
+  EXPECT_TRUE(Rows().empty());
+  ASSERT_EQ(screen_->CloseTopWindow(), "");
+}
+
+TEST_F(SelectionListTest, ARefusedSelfServiceFilterLeavesTheListEmptyNeverUnrestricted) {
+  // Rules that cannot be read keep the condition, which the database then
+  // refuses: the clerk is told and sees no employee at all.
+  auto conn = db_.Connect();
+  ASSERT_TRUE(conn->Execute("ALTER TABLE ASV RENAME TO ASV_APARTE"));
+  screen_->ExpectMessage("EMP", kButtonNo);
+  OpenFromCaller("JU2:SLCEMP", "EMP", {{"EMPLEADO", "1001"}});
+  EXPECT_TRUE(Rows().empty());
+  EXPECT_FALSE(screen_->Messages().empty());
+  ASSERT_EQ(screen_->CloseTopWindow(), "");
+  EXPECT_EQ(outcome_.response, response::kCancelled);
+  EXPECT_EQ(outcome_.buffer["EMPLEADO"], "1001");
 }
 
 TEST_F(SelectionListTest, ClosingAnswersCancelledAndLeavesTheBufferAsTheCallerLeftIt) {

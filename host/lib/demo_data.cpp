@@ -1333,8 +1333,10 @@ constexpr std::string_view kProcedureKeys[] = {
 
 // What a query-only clerk may open: the menu, the hub and the lists, with
 // none of the four flags, so every form opens for viewing only.
-constexpr std::string_view kQueryKeys[] = {"Korum:TreeApp", "vepa:Mno220", "voxu:mnu",
-                                           "Vepa:BrwNVN",   "Vepa:FrmNVN", "vepa:Mno2203"};
+constexpr std::string_view kQueryKeys[] = {
+    "Korum:TreeApp",  "vepa:Mno220",  "voxu:mnu",    "Vepa:BrwNVN", "Vepa:FrmNVN",
+    "Vepa:WinNVNGen", "Koru:SlcCPT",  "Vepa:SlcAHE", "vepa:SLCaxE", "vepa:SLCMSP",
+    "vepa:SlcNVNgen", "Koru:SlcEMPV", "vepa:Mno2203"};
 
 struct DemoUser {
   std::string_view user, name, group;

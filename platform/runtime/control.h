@@ -113,9 +113,14 @@ class Control {
   Queue* queue = nullptr;
   std::vector<ListColumn> columns;
   size_t selected_row = 0;  // 1-based; 0 for none
-  bool tree = false;        // a tree list: levels from `level_field`
-  size_t level_field = 0;   // index of the queue field with the tree level
-  int first_row = 1;        // the row shown at the top
+  // Where the mouse button last went down on the list, as the screen tells
+  // it with the click: the row shown (1 the first, 0 the headings) and the
+  // column (1-based; 0 for none).
+  size_t mouse_down_row = 0;
+  size_t mouse_down_column = 0;
+  bool tree = false;       // a tree list: levels from `level_field`
+  size_t level_field = 0;  // index of the queue field with the tree level
+  int first_row = 1;       // the row shown at the top
 
   // The value text of the bound field, through the picture.
   std::string FormattedValue() const;

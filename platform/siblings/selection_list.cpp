@@ -1,19 +1,25 @@
 #include "platform/siblings/selection_list.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 
 #include "model/catalog.h"
 #include "platform/classlib/browse_class.h"
+#include "platform/classlib/error_class.h"
 #include "platform/classlib/locator_class.h"
 #include "platform/classlib/window_manager.h"
 #include "platform/data/file_manager.h"
+#include "platform/dufe/o_verselfsv.h"
 #include "platform/runtime/queue.h"
 #include "platform/runtime/session.h"
 #include "platform/runtime/strings.h"
 
 namespace koru {
 namespace {
+
+// A condition no row meets.
+constexpr std::string_view kNothing = "1 = 0";
 
 // A queue field of the same type and width as the table field it shows.
 std::unique_ptr<Field> FieldLike(FieldGroup* owner, const Field& source, const std::string& name) {
@@ -42,6 +48,17 @@ std::unique_ptr<Field> FieldLike(FieldGroup* owner, const Field& source, const s
   return nullptr;
 }
 
+// The list's browse, with the row check of the concepts the user may see.
+class SelectionBrowse : public BrowseClass {
+ public:
+  using BrowseClass::BrowseClass;
+  std::function<bool()> shows;
+  int ValidateRecord() override {
+    if (shows && !shows()) return record::kFiltered;
+    return BrowseClass::ValidateRecord();
+  }
+};
+
 class SelectionListWindow : public WindowManager {
  public:
   SelectionListWindow(ThreadContext& thread, const SelectionListSpec& description, Record& buffer,
@@ -54,6 +71,12 @@ class SelectionListWindow : public WindowManager {
         browse_(*this) {}
 
   int Init() override {
+    // Named to the error handler, so that a table error of the list reaches
+    // the clerk whichever window opened it.
+    if (auto* handler = dynamic_cast<ErrorClass*>(context_.errors)) {
+      handler->SetProcedureName(thread(), spec_.procedure);
+      named_ = handler;
+    }
     int level = WindowManager::Init();
     if (level != kLevelBenign) return level;
     thread().GlobalRequest = 0;
@@ -85,8 +108,7 @@ class SelectionListWindow : public WindowManager {
     for (const SelectionRange& range : spec_.ranges) {
       Field* field = buffer_.FindField(range.field);
       if (!field) continue;
-      Field* limit =
-          range.global.empty() || !context_.globals ? nullptr : context_.globals->FindField(range.global);
+      Field* limit = RangeLimit(range);
       if (limit) {
         // The list starts inside its range: the caller's key within it.
         field->FromValue(limit->ToValue());
@@ -101,7 +123,11 @@ class SelectionListWindow : public WindowManager {
       locator_.Init(*key->components()[fixed]);
       browse_.AddLocator(locator_);
     }
-    if (!spec_.filter.empty()) browse_.SetSqlFilter(std::string(spec_.filter));
+    if (Field* concept_code =
+            spec_.self_service_concept.empty() ? nullptr : buffer_.FindField(spec_.self_service_concept))
+      browse_.shows = [this, concept_code] { return ConceptAllowed(*concept_code); };
+    std::string filter = Filter();
+    if (!filter.empty()) browse_.SetSqlFilter(filter);
     browse_.SetSelectControl(kSelectionSelectControl, true);
     w.Open();
     // Positioned at the row the caller's key values name, or the one after.
@@ -114,10 +140,67 @@ class SelectionListWindow : public WindowManager {
     if (level != kLevelBenign) return level;
     if (opened_) file_.Close();
     opened_ = false;
+    if (named_) named_->SetProcedureName();
+    named_ = nullptr;
     return kLevelBenign;
   }
 
  private:
+  // The limit of a range: a global, or a field of a buffer lent on the
+  // thread; nullptr for the caller's own value.
+  Field* RangeLimit(const SelectionRange& range) {
+    if (!range.global.empty()) return context_.globals ? context_.globals->FindField(range.global) : nullptr;
+    if (range.lent.empty() || !context_.lent) return nullptr;
+    std::string_view table = range.lent.substr(0, range.lent.find(':'));
+    Record* other = context_.lent->Find(thread(), table);
+    return other && other != &buffer_ ? other->FindField(range.lent) : nullptr;
+  }
+
+  // The list's fixed condition, the caller's condition in its global and the
+  // user's self-service condition, joined with AND.
+  std::string Filter() {
+    std::vector<std::string> parts;
+    if (!spec_.filter.empty()) parts.emplace_back(spec_.filter);
+    if (!spec_.filter_global.empty() && context_.globals) {
+      if (Field* held = context_.globals->FindField(spec_.filter_global)) {
+        std::string text = Clip(held->Text());
+        if (!text.empty()) parts.push_back("(" + text + ")");
+      }
+    }
+    if (!spec_.self_service.empty()) {
+      std::string own = SelfServiceCondition();
+      if (!own.empty()) parts.push_back(own);
+    }
+    std::string joined;
+    for (const std::string& p : parts) joined += (joined.empty() ? "" : " AND ") + p;
+    return joined;
+  }
+
+  // The signed-in user's condition on the list's table, as the self-service
+  // service prepares it in GLO:FILTRO_SELF. Without the module's globals the
+  // user cannot be told, and the list shows nothing.
+  std::string SelfServiceCondition() {
+    auto* glo = dynamic_cast<model::GLO*>(context_.globals);
+    if (!glo) return std::string(kNothing);
+    model::SELFSV ask;
+    ask.Clear();
+    ask.DATO1 = std::string(spec_.self_service);
+    ErrorStatus status;
+    O_VERSELFSV(file_.connection(), ask, *glo, 0, kSelfServiceCondition, status);
+    return Clip(glo->FILTRO_SELF.value());
+  }
+
+  // Whether the user's rules allow the concept of the row read.
+  bool ConceptAllowed(const Field& concept_code) {
+    auto* glo = dynamic_cast<model::GLO*>(context_.globals);
+    if (!glo) return false;
+    model::SELFSV ask;
+    ask.Clear();
+    ask.DATO3 = Clip(concept_code.Text());
+    ErrorStatus status;
+    return O_VERSELFSV(file_.connection(), ask, *glo, 0, kSelfServiceCheckRow, status) != 0;
+  }
+
   static std::string Title(const SelectionListSpec& description, const ProcedureArgs& args) {
     std::string title(description.title);
     if (description.arguments_caption.empty() || args.empty()) return title;
@@ -134,8 +217,9 @@ class SelectionListWindow : public WindowManager {
   std::vector<std::unique_ptr<Field>> row_fields_;
   Queue queue_{row_};
   IncrementalLocatorClass locator_;
-  BrowseClass browse_;
+  SelectionBrowse browse_;
   bool opened_ = false;
+  ErrorClass* named_ = nullptr;
 };
 
 }  // namespace
@@ -157,14 +241,16 @@ uint8_t RunSelectionList(ThreadContext& thread, const SelectionListSpec& descrip
 uint8_t RunSelectionListByName(ThreadContext& thread, const SelectionListSpec& description,
                                const LentBuffers& lent, const SelectionContext& context,
                                const ProcedureArgs& args) {
+  SelectionContext with_lent = context;
+  with_lent.lent = &lent;
   if (Record* buffer = lent.Find(thread, description.table))
-    return RunSelectionList(thread, description, *buffer, context, args);
+    return RunSelectionList(thread, description, *buffer, with_lent, args);
   std::unique_ptr<Record> own = model::NewTableRecord(description.table);
   if (!own) {
     thread.GlobalResponse = response::kCancelled;
     return response::kCancelled;
   }
-  return RunSelectionList(thread, description, *own, context, args);
+  return RunSelectionList(thread, description, *own, with_lent, args);
 }
 
 }  // namespace koru

@@ -11,6 +11,14 @@ std::vector<SelectionColumn> PeriodColumns() {
           {"CPR:F_INI", "Desde", "@d6.", 44},    {"CPR:F_FIN", "Hasta", "@d6.", 44}};
 }
 
+// Both employee lists show the same columns.
+std::vector<SelectionColumn> EmployeeColumns() {
+  return {{"EMP:EMPLEADO", "Código", "@s20", 80}, {"EMP:APELLIDO", "Apellidos", "@s30", 120},
+          {"EMP:NOMBRE", "Nombre", "@s25", 100},  {"EMP:DOCTO_IDENT", "Documento", "@s15", 60},
+          {"EMP:TIPO_NOM", "Tipo", "@s4", 20},    {"EMP:CLASE_NOM", "Clase", "@s4", 20},
+          {"EMP:ESTADO", "Estado", "@s1", 24}};
+}
+
 }  // namespace
 
 const std::vector<SelectionListSpec>& SuiteSelectionLists() {
@@ -50,6 +58,113 @@ const std::vector<SelectionListSpec>& SuiteSelectionLists() {
        .key = "CNVLLAVE",
        .columns = {{"CNV:CONVENIO", "Convenio", "@s20", 80}, {"CNV:DESCRIPCION", "Descripción", "@s50", 200}},
        .arguments_caption = " - Período "},
+
+      // JUPE2: the concepts and employees the user may see, and currency rates.
+      {.procedure = "JU2:SLCCPT",
+       .table = "CPT",
+       .title = "Selección de Conceptos",
+       .key = "CPTLLAVE",
+       .columns = {{"CPT:CONCEPTO", "Código", "@s4", 24},
+                   {"CPT:DESCRIPCION", "Descripción", "@s40", 160},
+                   {"CPT:TIPO", "Tipo", "@s1", 20},
+                   {"CPT:PRIORIDAD", "Prioridad", "@n-6", 32}},
+       .self_service_concept = "CPT:CONCEPTO"},
+      // The employees of the payroll the context holds, that the user may see.
+      {.procedure = "JU2:SLCEMPN",
+       .table = "EMP",
+       .title = "Selección de Empleados de la Nómina",
+       .key = "EMPLLAVE",
+       .columns = EmployeeColumns(),
+       .ranges = {{"EMP:TIPO_NOM", "GLO:TIPO_NOM"}, {"EMP:CLASE_NOM", "GLO:CLASE_NOM"}},
+       .self_service = "EMP"},
+      // Every employee that the user may see.
+      {.procedure = "JU2:SLCEMP",
+       .table = "EMP",
+       .title = "Selección de Empleados",
+       .key = "EMPLLAVE",
+       .columns = EmployeeColumns(),
+       .self_service = "EMP"},
+      // The rates against the payroll currency the caller put into the buffer.
+      {.procedure = "JU2:BRWMND",
+       .table = "MNDC",
+       .title = "Tasas de Cambio",
+       .key = "MNDCLLAVE",
+       .columns = {{"MNDC:MONEDA", "Moneda", "@s3", 32},
+                   {"MNDC:FECHA", "Fecha", "@d6.", 44},
+                   {"MNDC:TASA", "Tasa", "@n-14.4", 56},
+                   {"MNDC:MONEDA_NOM", "Moneda de la Nómina", "@s3", 40}},
+       .ranges = {{"MNDC:MONEDA_NOM", ""}}},
+
+      // HELMOTA: trades and the values of a general table.
+      {.procedure = "COMUN:BRWOFI",
+       .table = "OFI",
+       .title = "Oficios",
+       .key = "OFILLAVE",
+       .columns = {{"OFI:OFICIO", "Código", "@s20", 80},
+                   {"OFI:DESCRIPCION", "Descripción", "@s40", 160},
+                   {"OFI:PUNTOS", "Puntos", "@s10", 40}}},
+      // The values of the general table whose code the caller put into the buffer.
+      {.procedure = "COMUN:SLCWAD",
+       .table = "WAD",
+       .title = "Valores de Tabla General",
+       .key = "WADLLAVE",
+       .columns = {{"WAD:CODIGO", "Tabla", "@s8", 36},
+                   {"WAD:VALOR", "Valor", "@s20", 80},
+                   {"WAD:DESCRIPCION", "Descripción", "@s40", 160}},
+       .ranges = {{"WAD:CODIGO", ""}}},
+
+      // JUPA3: shifts.
+      {.procedure = "JA3:BRWTUR",
+       .table = "TUR",
+       .title = "Turnos",
+       .key = "TURLLAVE",
+       .columns = {{"TUR:TURNO", "Código", "@s4", 24}, {"TUR:DESCRIPCION", "Descripción", "@s40", 160}}},
+
+      // NEB1X: the consecutives of the employee and agreement in the buffer.
+      {.procedure = "NEB1X:BRWEMPZ",
+       .table = "EMPZ",
+       .title = "Consecutivos de Empleados por Convenio",
+       .key = "EMPZLLAVE1",
+       .columns = {{"EMPZ:CNSEMPZ", "Consecutivo", "@n-14", 56},
+                   {"EMPZ:CONVENIO", "Convenio", "@s20", 80},
+                   {"EMPZ:EMPLEADO", "Empleado", "@s20", 80}},
+       .ranges = {{"EMPZ:CONVENIO", ""}, {"EMPZ:EMPLEADO", ""}}},
+
+      // YOVAN: the values of the structure kind in GLO:INDICE, plain and per
+      // company (the company the caller put into the buffer: the capture
+      // windows' GLO:CIA_TRC, the others' GLO:CIAUSR).
+      {.procedure = "YOVAN:BRWDTS",
+       .table = "DTS",
+       .title = "Valores de Estructura",
+       .key = "DTSLLAVE",
+       .columns = {{"DTS:INDICE", "Estructura", "@s20", 80},
+                   {"DTS:CODIGO", "Código", "@s20", 80},
+                   {"DTS:DESCRIPCION", "Descripción", "@s40", 160}},
+       .ranges = {{"DTS:INDICE", "GLO:INDICE"}}},
+      {.procedure = "YOVAN:BRWDTX",
+       .table = "DTX",
+       .title = "Valores de Estructura por Compañía",
+       .key = "DTXLLAVE",
+       .columns = {{"DTX:COMPANIA", "Compañía", "@s4", 32},
+                   {"DTX:INDICE", "Estructura", "@s20", 80},
+                   {"DTX:CODIGO", "Código", "@s20", 80},
+                   {"DTX:DESCRIPCION", "Descripción", "@s40", 160}},
+       .ranges = {{"DTX:COMPANIA", ""}, {"DTX:INDICE", "GLO:INDICE"}}},
+      // The child values allowed under the parent value the caller left in
+      // the structure-value buffer (DTS), of the user's company, of the child
+      // kind that GLO:FILTRO_OTRO names.
+      {.procedure = "YOVAN:BRWDTUP",
+       .table = "DTUP",
+       .title = "Valores de Estructura Dependientes",
+       .key = "DTUPLLAVE",
+       .columns = {{"DTUP:CODIGOHIJO", "Código", "@s20", 80},
+                   {"DTUP:INDICEHIJO", "Estructura", "@s20", 80},
+                   {"DTUP:CODIGOPAPA", "Código Padre", "@s20", 80},
+                   {"DTUP:INDICEPAPA", "Estructura Padre", "@s20", 80}},
+       .ranges = {{"DTUP:COMPANIA", "GLO:CIAUSR"},
+                  {"DTUP:INDICEPAPA", "", "DTS:INDICE"},
+                  {"DTUP:CODIGOPAPA", "", "DTS:CODIGO"}},
+       .filter_global = "GLO:FILTRO_OTRO"},
   };
   return lists;
 }

@@ -8,7 +8,10 @@
 
 namespace koru {
 
-// GARPI's payroll, period and batch lists and NEB1X's agreement list.
+// GARPI's payroll, period and batch lists; NEB1X's agreement and
+// agreement-employee lists; JUPE2's concept, employee and currency-rate
+// lists; HELMOTA's trade and general-table lists; JUPA3's shift list;
+// YOVAN's structure-value lists.
 const std::vector<SelectionListSpec>& SuiteSelectionLists();
 
 }  // namespace koru

@@ -1,0 +1,745 @@
+#include "capture/brw_nvn.h"
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "frame/secured_window.h"
+#include "frame/thread_table.h"
+#include "model/cpr.h"
+#include "model/cpt.h"
+#include "model/emp.h"
+#include "model/empv.h"
+#include "model/emv.h"
+#include "model/lqe.h"
+#include "model/nvn.h"
+#include "platform/classlib/browse_class.h"
+#include "platform/classlib/error_class.h"
+#include "platform/classlib/locator_class.h"
+#include "platform/dufe/fnsqlfmt.h"
+#include "platform/dufe/leervsv.h"
+#include "platform/dufe/o_verselfsv.h"
+#include "platform/runtime/strings.h"
+
+namespace koru {
+namespace {
+
+// The novelty form, which the novelty list runs for its actions.
+constexpr std::string_view kFrmNvn = "Vepa:FrmNVN";
+constexpr uint16_t kFormNumber = 1;
+
+// Controls.
+constexpr std::string_view kEmployeeList = "?Browse:1";
+constexpr std::string_view kNoveltyList = "?List";
+constexpr std::string_view kPhoto = "?IMAGE1";
+constexpr std::string_view kLocatorSheet = "?CurrentTab";
+constexpr std::string_view kByCodeTab = "?Tab:1";
+constexpr std::string_view kBySurnameTab = "?Tab:2";
+constexpr std::string_view kCodeEntry = "?EMP:EMPLEADO";
+constexpr std::string_view kSurnameEntry = "?EMP:APELLIDO";
+constexpr std::string_view kInsert = "?Insert";
+constexpr std::string_view kChange = "?Change";
+constexpr std::string_view kDelete = "?Delete";
+constexpr std::string_view kClose = "?Close";
+
+// The controls that per-control security may hide or disable, in order.
+const std::vector<std::string> kSecurable = {"?Close",  "?Help",   "?EvoExportar",  "?Insert",
+                                             "?Change", "?Delete", "?EMP:EMPLEADO", "?EMP:APELLIDO"};
+
+// User variables.
+constexpr std::string_view kAlphanumeric = "Alfanumerica";
+constexpr std::string_view kNumeric = "Numerica";
+constexpr std::string_view kSettlementKey = "Lqe:EnvioDistr";
+constexpr std::string_view kSettlementDescription = "Envios para Distribucion de Liquidaciones Defintivas";
+constexpr std::string_view kTradeKey = "Vepa:CptoOficio";
+constexpr std::string_view kTradeDescription = "Concepto Oficio";
+constexpr std::string_view kPhotoKey = "Emp:Foto";
+constexpr std::string_view kPhotoDescription = "Foto del Empleado";
+constexpr std::string_view kCompanyKey = "EmpXCia";
+constexpr std::string_view kCompanyDescription = "Empleados por Compania";
+constexpr std::string_view kPhotoUserDescription = "Verifica si el Usuario puede ver la foto";
+
+// The agreement check of an employee.
+constexpr std::string_view kAgreementSql = "SELECT * FROM EMPV  WHERE EMPV.EMPLEADO = ";
+
+// The novelty list's columns as the export hands them over.
+constexpr ExportColumn kExportColumns[] = {
+    {"Concepto", "@s4"},
+    {"Descripción", "@s15"},
+    {"Fecha del Periodo de Liquidación", "@d6."},
+    {"Horas", "@n-9.2"},
+    {"Valor", "@n13.2"},
+    {"Centro de Costo", "@s6"},
+    {"Departamento", "@s20"},
+    {"Division", "@s20"},
+    {"Proyecto", "@s20"},
+    {"Número del Préstamo", "@s12"},
+    {"Cuota del Préstamo", "@s3"},
+    {"Moneda", "@s3"},
+    {"Fecha Moneda", "@d6."},
+    {"Tasa", "@n10.2"},
+    {"Convenio", "@s20"},
+    {"Concepto", "@s30"},
+    {"Consecutivo", "@n010"},
+    {"Tipo", "@s2"},
+    {"Clase", "@s2"},
+    {"Año", "@s4"},
+    {"Mes", "@s2"},
+    {"Periodo", "@s2"},
+    {"Empleado", "@s20"},
+    {"Envío", "@s2"},
+};
+
+// A text read as a number: blank or anything that is not a plain number
+// reads as 0.
+double AsNumber(std::string_view text) {
+  std::string clipped = Clip(text);
+  size_t start = clipped.find_first_not_of(' ');
+  if (start == std::string::npos) return 0;
+  clipped = clipped.substr(start);
+  if (!Numeric(clipped)) return 0;
+  return std::strtod(clipped.c_str(), nullptr);
+}
+
+uint8_t AsByte(std::string_view text) { return static_cast<uint8_t>(static_cast<long>(AsNumber(text))); }
+
+// Blanks off both ends, in capitals: how codes are compared here.
+std::string Comparable(std::string_view text) {
+  std::string clipped = Clip(text);
+  size_t start = clipped.find_first_not_of(' ');
+  return start == std::string::npos ? std::string() : Upper(clipped.substr(start));
+}
+
+// The rows of the employee list: the shown columns, then the hidden ones.
+struct EmployeeRow : FieldGroup {
+  EmployeeRow() : FieldGroup("QEMP") {}
+  CStringField EMPLEADO{this, "EMPLEADO", 21};
+  CStringField APENMB{this, "APENMB", 36};
+  DateField F_ANTIGUEDAD{this, "F_ANTIGUEDAD"};
+  DateField F_INGRESO{this, "F_INGRESO"};
+  CStringField ESTADO{this, "ESTADO", 2};
+  CStringField AREA{this, "AREA", 21};
+  CStringField OFICIO{this, "OFICIO", 21};
+  CStringField DIVISION{this, "DIVISION", 21};
+  CStringField APELLIDO{this, "APELLIDO", 161};
+  CStringField NOMBRE{this, "NOMBRE", 161};
+  CStringField CLASE_NOM{this, "CLASE_NOM", 5};
+  CStringField TIPO_NOM{this, "TIPO_NOM", 5};
+};
+
+// The rows of the novelty list: the 24 shown columns in order (the export
+// reads them by position), then the row's identity, hidden.
+struct NoveltyRow : FieldGroup {
+  NoveltyRow() : FieldGroup("QNVN") {}
+  CStringField CONCEPTO{this, "CONCEPTO", 5};
+  CStringField DESCRIPCION{this, "DESCRIPCION", 16};
+  DateField F_P_LIQ{this, "F_P_LIQ"};
+  RealField HORAS{this, "HORAS"};
+  RealField VALOR{this, "VALOR"};
+  CStringField CCOSTO{this, "CCOSTO", 21};
+  CStringField DPTO{this, "DPTO", 21};
+  CStringField DIVISION{this, "DIVISION", 21};
+  CStringField PROYECTO{this, "PROYECTO", 21};
+  CStringField N_PRESTAMO{this, "N_PRESTAMO", 13};
+  CStringField CUOTA_P{this, "CUOTA_P", 4};
+  CStringField MONEDA{this, "MONEDA", 4};
+  DateField FECHAMONEDA{this, "FECHAMONEDA"};
+  RealField TASA{this, "TASA"};
+  CStringField CONVENIO{this, "CONVENIO", 21};
+  CStringField CPTCONVENIO{this, "CPTCONVENIO", 31};
+  RealField NUMERO{this, "NUMERO"};
+  CStringField TIPO_NOM{this, "TIPO_NOM", 5};
+  CStringField CLASE_NOM{this, "CLASE_NOM", 5};
+  CStringField ANO{this, "ANO", 5};
+  CStringField MES{this, "MES", 3};
+  CStringField PERIODO{this, "PERIODO", 3};
+  CStringField EMPLEADO{this, "EMPLEADO", 21};
+  CStringField ENVIO{this, "ENVIO", 3};
+  LongField CNSNVN{this, "CNSNVN"};
+};
+
+// The tables of the window, in the thread's buffers: the caller's where it
+// lent them (the hub's period row, a final settlement), else the window's own.
+struct Tables {
+  Tables(Module& m, ThreadContext& t, Connection& c)
+      : emp(m, t, c), nvn(m, t, c), cpt(m, t, c), empv(m, t, c), emv(m, t, c), lqe(m, t, c), cpr(m, t, c) {}
+  ThreadTable<model::EMP> emp;
+  ThreadTable<model::NVN> nvn;
+  ThreadTable<model::CPT> cpt;
+  ThreadTable<model::EMPV> empv;
+  ThreadTable<model::EMV> emv;
+  ThreadTable<model::LQE> lqe;
+  ThreadTable<model::CPR> cpr;
+
+  std::vector<FileManager*> UsedFiles() { return {&emp.file(), &cpt.file(), &empv.file(), &emv.file()}; }
+};
+
+class NoveltyBrowseWindow;
+
+class EmployeeBrowse final : public BrowseClass {
+ public:
+  explicit EmployeeBrowse(NoveltyBrowseWindow& owner);
+  int ValidateRecord() override;
+  void SetQueueRecord() override;
+  int ResetSort(bool force) override;
+
+ private:
+  NoveltyBrowseWindow& owner_;
+};
+
+class NoveltyBrowse final : public BrowseClass {
+ public:
+  explicit NoveltyBrowse(NoveltyBrowseWindow& owner);
+  int ValidateRecord() override;
+  void SetQueueRecord() override;
+
+ private:
+  NoveltyBrowseWindow& owner_;
+};
+
+class NoveltyBrowseWindow : public SecuredWindow {
+ public:
+  NoveltyBrowseWindow(Module& module, ThreadContext& thread, const ListExporter* exporter)
+      : SecuredWindow(module, thread, std::string(kBrwNvnTitle), std::string(kBrwNvnProcedure), kSecurable),
+        exporter_(exporter),
+        employees_(*this),
+        novelties_(*this) {}
+
+  int Init() override;
+  int Kill() override;
+  int TakeEvent() override;
+  int TakeAccepted() override;
+  int TakeWindowEvent() override;
+
+ private:
+  friend class EmployeeBrowse;
+  friend class NoveltyBrowse;
+
+  model::GLO& glo() { return module().GLO; }
+  void DefineWindow();
+  int OpenTables();
+  void CloseTables();
+  void ReadVariables();
+  void FILTRO_EMP();
+  // Whether the employee in the EMP buffer holds an agreement of the range;
+  // false, after the stop message, when the check could not be made.
+  bool EMPLEADO_EN_CONVENIO();
+  void ShowPhoto();
+  VariableOwner Owner();
+
+  // The row checks and displays of the two lists.
+  int EmployeeCheck();
+  void EmployeeDisplay();
+  int NoveltyCheck();
+  void NoveltyDisplay();
+  bool BySurname();
+
+  const ListExporter* exporter_;
+  std::unique_ptr<Tables> tables_;
+  bool files_opened_ = false;
+  bool ended_ = false;  // the clerk ended the procedure at a stop message
+
+  // Window-local state.
+  uint8_t company_restriction_ = 0;
+  std::string settlement_batch_;
+  // The concept's description as the novelty list shows it.
+  struct LOC : FieldGroup {
+    LOC() : FieldGroup("LOC") {}
+    CStringField DESCRIPCION{this, "DESCRIPCION", 16};
+  } loc_;
+
+  EmployeeRow employee_row_;
+  Queue employee_queue_{employee_row_};
+  NoveltyRow novelty_row_;
+  Queue novelty_queue_{novelty_row_};
+  EntryLocatorClass surname_locator_;
+  EntryLocatorClass code_locator_;
+  StepLocatorClass number_locator_;
+  EmployeeBrowse employees_;
+  NoveltyBrowse novelties_;
+};
+
+EmployeeBrowse::EmployeeBrowse(NoveltyBrowseWindow& owner) : BrowseClass(owner), owner_(owner) {}
+int EmployeeBrowse::ValidateRecord() { return owner_.EmployeeCheck(); }
+void EmployeeBrowse::SetQueueRecord() { owner_.EmployeeDisplay(); }
+int EmployeeBrowse::ResetSort(bool force) { return SetSort(owner_.BySurname() ? 1 : 2, force); }
+
+NoveltyBrowse::NoveltyBrowse(NoveltyBrowseWindow& owner) : BrowseClass(owner), owner_(owner) {}
+int NoveltyBrowse::ValidateRecord() { return owner_.NoveltyCheck(); }
+void NoveltyBrowse::SetQueueRecord() { owner_.NoveltyDisplay(); }
+
+void NoveltyBrowseWindow::DefineWindow() {
+  Window& w = window();
+  model::GLO& g = glo();
+  model::EMP& emp = tables_->emp.buffer();
+  w.width = 420;
+  w.height = 300;
+  auto prompt = [&](std::string label, std::string text, int x, int y, int parent = 0) {
+    Control& c = w.Add(ControlKind::kPrompt, std::move(label), parent);
+    c.text = std::move(text);
+    c.x = x;
+    c.y = y;
+  };
+  auto shown = [&](std::string label, Field& use, std::string picture, int x, int y) {
+    Control& c = w.Add(ControlKind::kString, std::move(label));
+    c.use = &use;
+    c.picture = std::move(picture);
+    c.x = x;
+    c.y = y;
+  };
+  auto button = [&](std::string label, std::string_view text, int x, int y, int parent = 0) {
+    Control& c = w.Add(ControlKind::kButton, std::move(label), parent);
+    c.text = std::string(text);
+    c.x = x;
+    c.y = y;
+    c.width = 50;
+    c.height = 14;
+  };
+  prompt("?GLO:TIPO_NOM:PROMPT", "Nómina :", 4, 4);
+  shown("?GLO:TIPO_NOM", g.TIPO_NOM, "@s4", 40, 4);
+  shown("?GLO:CLASE_NOM", g.CLASE_NOM, "@s4", 62, 4);
+  prompt("?GLO:ANO:PROMPT", "Período :", 100, 4);
+  shown("?GLO:ANO", g.ANO, "@s4", 136, 4);
+  shown("?GLO:MES", g.MES, "@s2", 158, 4);
+  shown("?GLO:PRD", g.PRD, "@s2", 172, 4);
+  prompt("?GLO:ENVIO:PROMPT", "Envio :", 200, 4);
+  shown("?GLO:ENVIO", g.ENVIO, "@s2", 230, 4);
+  shown("?GLO:CONVENIO", g.CONVENIO, "@s12", 250, 4);
+
+  Control& employees = w.Add(ControlKind::kList, std::string(kEmployeeList));
+  employees.x = 4;
+  employees.y = 16;
+  employees.width = 340;
+  employees.height = 100;  // ten rows a page
+  employees.columns = {
+      ListColumn{"Empleado", "", 0, "@s20", 48},
+      ListColumn{"Apellidos                Nombre", "", 1, "@s35", 125},
+      ListColumn{"Antiguedad", "Fechas", 2, "@d6.", 40},
+      ListColumn{"Ingreso", "Fechas", 3, "@d6.", 40},
+      ListColumn{"Estado", "", 4, "@s1", 25},
+      ListColumn{"Area", "", 5, "@s4", 16},
+      ListColumn{"Oficio", "", 6, "@s12", 48},
+      ListColumn{"Division", "", 7, "@s20", 80},
+  };
+  Control& photo = w.Add(ControlKind::kImage, std::string(kPhoto));
+  photo.x = 348;
+  photo.y = 16;
+  photo.width = 68;
+  photo.height = 80;
+  Control& close = w.Add(ControlKind::kButton, std::string(kClose));
+  close.text = "Salir";
+  close.x = 348;
+  close.y = 100;
+  close.width = 68;
+  close.height = 14;
+  Control& help = w.Add(ControlKind::kButton, "?Help");
+  help.text = "Ayuda";
+  help.x = 348;
+  help.y = 118;
+  help.width = 68;
+  help.height = 14;
+
+  Control& sheet = w.Add(ControlKind::kSheet, "?Sheet1");
+  sheet.x = 4;
+  sheet.y = 120;
+  Control& tab = w.Add(ControlKind::kTab, "?Tab:3", sheet.id());
+  tab.text = "Novedades";
+  button(std::string(kExportButton), kExportButtonText, 8, 134, tab.id());
+  Control& novelties = w.Add(ControlKind::kList, std::string(kNoveltyList), tab.id());
+  novelties.x = 8;
+  novelties.y = 150;
+  novelties.width = 400;
+  novelties.height = 80;  // eight rows a page
+  auto column = [](std::string heading, std::string group, size_t field, std::string picture, int width) {
+    return ListColumn{std::move(heading), std::move(group), field, std::move(picture), width};
+  };
+  novelties.columns = {
+      column("Concepto", "", 0, "@s4", 20),
+      column("Descripción", "", 1, "@s15", 60),
+      column("Fecha del Periodo de Liquidación", "", 2, "@d6.", 40),
+      column("Horas", "", 3, "@n-15.4", 50),
+      column("Valor", "", 4, "@n22.8", 80),
+      column("Centro de Costo", "", 5, "@s20", 48),
+      column("Departamento", "", 6, "@s20", 48),
+      column("Division", "", 7, "@s20", 48),
+      column("Proyecto", "", 8, "@s20", 48),
+      column("Número del Préstamo", "", 9, "@s12", 48),
+      column("Cuota del Préstamo", "", 10, "@s3", 16),
+      column("Moneda", "Otra Moneda", 11, "@s3", 20),
+      column("Fecha Moneda", "Otra Moneda", 12, "@d6.", 40),
+      column("Tasa", "Otra Moneda", 13, "@n10.2", 40),
+      column("Convenio", "Del convenio", 14, "@s20", 48),
+      column("Concepto", "Del convenio", 15, "@s30", 80),
+      column("Consecutivo", "", 16, "@n010", 44),
+      column("Tipo", "", 17, "@s2", 16),
+      column("Clase", "", 18, "@s2", 16),
+      column("Año", "", 19, "@s4", 20),
+      column("Mes", "", 20, "@s2", 14),
+      column("Periodo", "", 21, "@s2", 14),
+      column("Empleado", "", 22, "@s20", 48),
+      column("Envío", "", 23, "@s2", 14),
+  };
+  button(std::string(kInsert), kPopupInsertText, 8, 234, tab.id());
+  button(std::string(kChange), kPopupChangeText, 62, 234, tab.id());
+  button(std::string(kDelete), kPopupDeleteText, 116, 234, tab.id());
+
+  Control& locators = w.Add(ControlKind::kSheet, std::string(kLocatorSheet));
+  locators.x = 4;
+  locators.y = 254;
+  Control& by_code = w.Add(ControlKind::kTab, std::string(kByCodeTab), locators.id());
+  by_code.text = "Por Empleado";
+  prompt("?EMP:EMPLEADO:PROMPT", "Empleado :", 8, 270, by_code.id());
+  Control& code = w.Add(ControlKind::kEntry, std::string(kCodeEntry), by_code.id());
+  code.use = &emp.EMPLEADO;
+  code.picture = "@s20";
+  code.tip = "Código asignado al Empleado";
+  code.x = 50;
+  code.y = 270;
+  Control& by_surname = w.Add(ControlKind::kTab, std::string(kBySurnameTab), locators.id());
+  by_surname.text = "Por Apellido";
+  prompt("?EMP:APELLIDO:PROMPT", "Apellido :", 8, 270, by_surname.id());
+  Control& surname = w.Add(ControlKind::kEntry, std::string(kSurnameEntry), by_surname.id());
+  surname.use = &emp.APELLIDO;
+  surname.picture = "@s25";
+  surname.x = 50;
+  surname.y = 270;
+}
+
+int NoveltyBrowseWindow::OpenTables() {
+  Connection* conn = thread().connection();
+  if (!conn) return kLevelFatal;
+  tables_ = std::make_unique<Tables>(module(), thread(), *conn);
+  if (tables_->nvn.relation().Open() != kLevelBenign) return kLevelFatal;
+  AddOpenedRelation(tables_->nvn.relation());
+  for (FileManager* f : tables_->UsedFiles())
+    if (f->Open() != kLevelBenign) return kLevelFatal;
+  files_opened_ = true;
+  return kLevelBenign;
+}
+
+void NoveltyBrowseWindow::CloseTables() {
+  if (!tables_) return;
+  if (files_opened_)
+    for (FileManager* f : tables_->UsedFiles()) f->Close();
+  files_opened_ = false;
+}
+
+VariableOwner NoveltyBrowseWindow::Owner() {
+  model::GLO& g = glo();
+  model::ZEB& zeb = module().ZEB;
+  return {Clip(zeb.USUARIO.value()),
+          Clip(g.COMPANIA.value()).empty() ? Clip(zeb.COMPANIA.value()) : Clip(g.COMPANIA.value())};
+}
+
+int NoveltyBrowseWindow::Init() {
+  int level = CheckRights();
+  if (level != kLevelBenign) return level;
+  if (OpenTables() != kLevelBenign) return kLevelFatal;
+  DefineWindow();
+  CancelControl = Feq(kClose);
+
+  model::GLO& g = glo();
+  model::EMP& emp = tables_->emp.buffer();
+  model::NVN& nvn = tables_->nvn.buffer();
+  emp.TIPO_NOM = g.TIPO_NOM.value();
+  emp.CLASE_NOM = g.CLASE_NOM.value();
+  nvn.TIPO_NOM = g.TIPO_NOM.value();
+  nvn.CLASE_NOM = g.CLASE_NOM.value();
+  nvn.ANO = g.ANO.value();
+  nvn.MES = g.MES.value();
+  nvn.PERIODO = g.PRD.value();
+  nvn.ENVIO = g.ENVIO.value();
+  module().KORU.ULTIMA_F_P_LIQ = 0;
+
+  Connection& conn = tables_->nvn.file().connection();
+  settlement_batch_ =
+      LEERVSV(conn, Owner(), kSettlementKey, kSettlementDescription, kAlphanumeric, "", thread().errors());
+
+  // The form sees the highlighted employee and novelty, and the period row.
+  tables_->emp.Lend();
+  tables_->nvn.Lend();
+  tables_->cpr.Lend();
+
+  Window& w = window();
+  employees_.Init(kEmployeeList, employee_queue_, tables_->emp.file());
+  novelties_.Init(kNoveltyList, novelty_queue_, tables_->nvn.file());
+  w.Open();
+  if (Request != request::kView) novelties_.SetUpdateControls(kInsert, kChange, kDelete);
+
+  model::ZEB& zeb = module().ZEB;
+  if (rights_sum() > 0) {
+    if (zeb.A_ADI.value() == 0) w[kInsert].SetHidden(true);
+    if (zeb.A_MOD.value() == 0) w[kChange].SetHidden(true);
+    if (zeb.A_BOR.value() == 0) w[kDelete].SetHidden(true);
+  }
+  ApplyControlSecurity();
+
+  employees_.AddField(emp.EMPLEADO, employee_row_.EMPLEADO);
+  employees_.AddField(g.APENMB, employee_row_.APENMB);
+  employees_.AddField(emp.F_ANTIGUEDAD, employee_row_.F_ANTIGUEDAD);
+  employees_.AddField(emp.F_INGRESO, employee_row_.F_INGRESO);
+  employees_.AddField(emp.ESTADO, employee_row_.ESTADO);
+  employees_.AddField(emp.AREA, employee_row_.AREA);
+  employees_.AddField(emp.OFICIO, employee_row_.OFICIO);
+  employees_.AddField(emp.DIVISION, employee_row_.DIVISION);
+  employees_.AddField(emp.APELLIDO, employee_row_.APELLIDO);
+  employees_.AddField(emp.NOMBRE, employee_row_.NOMBRE);
+  employees_.AddField(g.CLASE_NOM, employee_row_.CLASE_NOM);
+  employees_.AddField(g.TIPO_NOM, employee_row_.TIPO_NOM);
+  employees_.AddSortOrder(emp.EMPLLAVE5);
+  surname_locator_.Init(emp.APELLIDO, w[kSurnameEntry]);
+  employees_.AddLocator(surname_locator_);
+  employees_.AddSortOrder(emp.EMPLLAVE);
+  code_locator_.Init(emp.EMPLEADO, w[kCodeEntry]);
+  employees_.AddLocator(code_locator_);
+
+  novelties_.AddField(nvn.CONCEPTO, novelty_row_.CONCEPTO);
+  novelties_.AddField(loc_.DESCRIPCION, novelty_row_.DESCRIPCION);
+  novelties_.AddField(nvn.F_P_LIQ, novelty_row_.F_P_LIQ);
+  novelties_.AddField(nvn.HORAS, novelty_row_.HORAS);
+  novelties_.AddField(nvn.VALOR, novelty_row_.VALOR);
+  novelties_.AddField(nvn.CCOSTO, novelty_row_.CCOSTO);
+  novelties_.AddField(nvn.DPTO, novelty_row_.DPTO);
+  novelties_.AddField(nvn.DIVISION, novelty_row_.DIVISION);
+  novelties_.AddField(nvn.PROYECTO, novelty_row_.PROYECTO);
+  novelties_.AddField(nvn.N_PRESTAMO, novelty_row_.N_PRESTAMO);
+  novelties_.AddField(nvn.CUOTA_P, novelty_row_.CUOTA_P);
+  novelties_.AddField(nvn.MONEDA, novelty_row_.MONEDA);
+  novelties_.AddField(nvn.FECHAMONEDA, novelty_row_.FECHAMONEDA);
+  novelties_.AddField(nvn.TASA, novelty_row_.TASA);
+  novelties_.AddField(nvn.CONVENIO, novelty_row_.CONVENIO);
+  novelties_.AddField(nvn.CPTCONVENIO, novelty_row_.CPTCONVENIO);
+  novelties_.AddField(nvn.NUMERO, novelty_row_.NUMERO);
+  novelties_.AddField(nvn.TIPO_NOM, novelty_row_.TIPO_NOM);
+  novelties_.AddField(nvn.CLASE_NOM, novelty_row_.CLASE_NOM);
+  novelties_.AddField(nvn.ANO, novelty_row_.ANO);
+  novelties_.AddField(nvn.MES, novelty_row_.MES);
+  novelties_.AddField(nvn.PERIODO, novelty_row_.PERIODO);
+  novelties_.AddField(nvn.EMPLEADO, novelty_row_.EMPLEADO);
+  novelties_.AddField(nvn.ENVIO, novelty_row_.ENVIO);
+  novelties_.AddField(nvn.CNSNVN, novelty_row_.CNSNVN);
+  // The key's leading components keep the payroll context set above.
+  novelties_.AddSortOrder(nvn.NVNLLAVE1);
+  novelties_.AddRange(nvn.EMPLEADO, emp.EMPLEADO);
+  number_locator_.Init(nvn.NUMERO);
+  novelties_.AddLocator(number_locator_);
+  novelties_.AskProcedure = kFormNumber;
+  AddUpdateProcedure(kFormNumber, std::string(kFrmNvn));
+
+  ReadVariables();
+  FILTRO_EMP();
+
+  // Context menus and actions follow the buttons and the rights.
+  bool any_hidden = w[kInsert].hidden() || w[kChange].hidden() || w[kDelete].hidden();
+  if (any_hidden || zeb.A_ADI.value() == 0 || zeb.A_MOD.value() == 0 || zeb.A_BOR.value() == 0) {
+    employees_.RemovePopup();
+    novelties_.RemovePopup();
+  }
+  bool by_rights = rights_sum() > 0;
+  if ((by_rights && zeb.A_ADI.value() == 0) || w[kInsert].hidden()) novelties_.InsertControl = 0;
+  if ((by_rights && zeb.A_MOD.value() == 0) || w[kChange].hidden()) novelties_.ChangeControl = 0;
+  if ((by_rights && zeb.A_BOR.value() == 0) || w[kDelete].hidden()) novelties_.DeleteControl = 0;
+  return kLevelBenign;
+}
+
+int NoveltyBrowseWindow::Kill() {
+  int level = SecuredWindow::Kill();
+  if (level != kLevelBenign) return level;
+  CloseTables();
+  return kLevelBenign;
+}
+
+void NoveltyBrowseWindow::ReadVariables() {
+  model::GLO& g = glo();
+  Connection& conn = tables_->nvn.file().connection();
+  ErrorStatus& status = thread().errors();
+  VariableOwner owner = Owner();
+  module().KORU.CPTO_OFICIO =
+      AsByte(LEERVSV(conn, owner, kTradeKey, kTradeDescription, kAlphanumeric, "", status));
+  g.FOTO_TIPO = LEERVSV(conn, owner, kPhotoKey, kPhotoDescription, kAlphanumeric, "", status);
+  company_restriction_ =
+      AsByte(LEERVSV(conn, owner, kCompanyKey, kCompanyDescription, kNumeric, "0", status));
+  if (Clip(g.FOTO_TIPO.value()).empty()) {
+    g.FOTO_VER = "N";
+  } else {
+    g.FOTO_VER = LEERVSV(conn, owner, std::string(kPhotoKey) + Clip(g.USUARIO.value()), kPhotoUserDescription,
+                         kAlphanumeric, "S", status);
+  }
+}
+
+void NoveltyBrowseWindow::FILTRO_EMP() {
+  model::GLO& g = glo();
+  std::string without_self =
+      "TIPO_NOM =  " + FNSQLFMT(g.TIPO_NOM) + " AND " + "CLASE_NOM = " + FNSQLFMT(g.CLASE_NOM);
+  if (company_restriction_ != 0)
+    without_self = Clip(without_self) + " AND " + " CDGCIA = " + FNSQLFMT(g.COMPANIA);
+  model::SELFSV& selfsv = module().SELFSV;
+  selfsv.Clear();
+  selfsv.DATO1 = "EMP";
+  O_VERSELFSV(tables_->emp.file().connection(), selfsv, g, 0, kSelfServiceCondition, thread().errors());
+  std::string filter = Clip(without_self);
+  if (!Clip(g.FILTRO_SELF.value()).empty())
+    filter = Clip(without_self) + " AND " + Clip(g.FILTRO_SELF.value());
+  // A refused filter stays set, self-service condition included: the list
+  // then shows no employee and the error, never the rows the condition hides.
+  employees_.SetSqlFilter(Clip(filter));
+  Reset(true);
+}
+
+int NoveltyBrowseWindow::EmployeeCheck() {
+  if (ended_) return record::kOutOfRange;
+  model::GLO& g = glo();
+  const model::EMP& emp = tables_->emp.buffer();
+  std::string settlement = Comparable(settlement_batch_);
+  if (!settlement.empty() && Comparable(g.ENVIO.value()) == settlement &&
+      Comparable(emp.EMPLEADO.value()) != Comparable(tables_->lqe.buffer().EMPLEADO.value()))
+    return record::kFiltered;
+  if (!EMPLEADO_EN_CONVENIO()) return ended_ ? record::kOutOfRange : record::kFiltered;
+  return record::kOk;
+}
+
+bool NoveltyBrowseWindow::EMPLEADO_EN_CONVENIO() {
+  model::GLO& g = glo();
+  if (AsNumber(g.IND_CONVENIO.value()) == 0) return true;
+  const model::EMP& emp = tables_->emp.buffer();
+  std::string sql = std::string(kAgreementSql) + FNSQLFMT(emp.EMPLEADO) + " AND " +
+                    "EMPV.CONVENIO  >= " + FNSQLFMT(g.CONVENIO) + " AND " +
+                    "EMPV.CONVENIO <= " + FNSQLFMT(g.CONVENIO_H);
+  FileManager& empv = tables_->empv.file();
+  ErrorStatus& status = thread().errors();
+  status.Clear();
+  int read = kLevelFatal;
+  if (empv.SetSql(Clip(sql))) read = empv.Next();
+  empv.EndSql();  // only the first row counts
+  if (read == kLevelBenign) return true;
+  if (read == kLevelNotify) return false;
+  // The stop message: the statement goes to the clipboard; the clerk goes
+  // on (the employee is not listed) or ends the procedure.
+  session().screen().SetClipboard(Clip(sql));
+  std::string report = status.message() + " " + status.file_message() + " " + Clip(sql);
+  std::string question(kStopQuestion);
+  std::string::size_type at = question.find("%Procedure");
+  if (at != std::string::npos) question.replace(at, 10, std::string(kBrwNvnProcedure));
+  MessageButton answer =
+      Message(report + "||" + question + "|" + std::string(kStopChoices), std::string(kErrorCaption),
+              MessageIcon::kStop, kButtonYes | kButtonNo, kButtonYes);
+  if (answer != kButtonNo) {
+    ended_ = true;
+    window().Post(event::kCloseWindow);
+  }
+  return false;
+}
+
+void NoveltyBrowseWindow::EmployeeDisplay() {
+  const model::EMP& emp = tables_->emp.buffer();
+  glo().APENMB = Clip(emp.APELLIDO.value()) + " " + Clip(emp.NOMBRE.value());
+  employees_.BrowseClass::SetQueueRecord();
+}
+
+int NoveltyBrowseWindow::NoveltyCheck() {
+  int verdict = novelties_.BrowseClass::ValidateRecord();
+  if (verdict != record::kOk) return verdict;
+  model::GLO& g = glo();
+  const model::EMP& emp = tables_->emp.buffer();
+  const model::NVN& nvn = tables_->nvn.buffer();
+  if (company_restriction_ != 0 && Clip(emp.CDGCIA.value()) != Clip(g.COMPANIA.value()))
+    return record::kFiltered;
+  model::SELFSV& selfsv = module().SELFSV;
+  selfsv.Clear();
+  selfsv.DATO1 = emp.EMPLEADO.value();
+  selfsv.DATO3 = nvn.CONCEPTO.value();
+  if (O_VERSELFSV(tables_->nvn.file().connection(), selfsv, g, 0, kSelfServiceCheckRow, thread().errors()) ==
+      0)
+    return record::kFiltered;
+  if (AsNumber(g.IND_CONVENIO.value()) == 1) {
+    std::string agreement = Comparable(nvn.CONVENIO.value());
+    if (agreement < Comparable(g.CONVENIO.value()) || agreement > Comparable(g.CONVENIO_H.value()))
+      return record::kFiltered;
+  }
+  return record::kOk;
+}
+
+void NoveltyBrowseWindow::NoveltyDisplay() {
+  model::CPT& cpt = tables_->cpt.buffer();
+  cpt.Clear();
+  cpt.CONCEPTO = tables_->nvn.buffer().CONCEPTO.value();
+  if (tables_->cpt.file().TryFetch(cpt.CPTLLAVE) != kLevelBenign) cpt.Clear();
+  loc_.DESCRIPCION = Sub(cpt.DESCRIPCION.value(), 1, 15);
+  novelties_.BrowseClass::SetQueueRecord();
+}
+
+bool NoveltyBrowseWindow::BySurname() {
+  const Control* sheet = window().Find(kLocatorSheet);
+  return sheet && sheet->selected_tab == Feq(kBySurnameTab);
+}
+
+void NoveltyBrowseWindow::ShowPhoto() {
+  model::GLO& g = glo();
+  if (g.FOTO_VER.value() != "S") return;
+  // The photo follows the employee list's highlighted row.
+  std::string employee;
+  if (employees_.selected() > 0) {
+    employee_queue_.Get(employees_.selected());
+    employee = employee_row_.EMPLEADO.value();
+  }
+  model::EMV& emv = tables_->emv.buffer();
+  emv.Clear();
+  emv.EMPLEADO = employee;
+  emv.VARIABLE = Clip(g.FOTO_TIPO.value());
+  if (tables_->emv.file().TryFetch(emv.EMVLLAVE) != kLevelBenign) emv.Clear();
+  window()[kPhoto].text = Clip(emv.VALOR.value());
+  window().Display();
+}
+
+int NoveltyBrowseWindow::TakeEvent() {
+  int level = SecuredWindow::TakeEvent();
+  if (event_id() == event::kCloseWindow || !window().is_open()) return level;
+  // The novelty list follows the highlighted employee, however it was
+  // reached (a pick, a locator, a page); then the photo follows too.
+  Reset(false);
+  ShowPhoto();
+  return level;
+}
+
+int NoveltyBrowseWindow::TakeAccepted() {
+  int level = SecuredWindow::TakeAccepted();
+  const int f = field();
+  if (f == Feq(kCodeEntry)) {
+    window().Select(Feq(kNoveltyList));
+  } else if (f == Feq(kInsert)) {
+    Update();
+    window().Select(Feq(kNoveltyList));
+  } else if (f == Feq(kExportButton)) {
+    if (exporter_)
+      ExportList(module(), novelties_, kExportColumns, kBrwNvnProcedure, *exporter_);
+    else
+      ExportList(module(), novelties_, kExportColumns, kBrwNvnProcedure);
+  }
+  // Taking the window's values reads the locator entries back into the
+  // employee buffer through their shorter pictures; the buffer that the form
+  // sees must hold the highlighted employee as stored.
+  if (f == Feq(kInsert) || f == Feq(kExportButton)) employees_.UpdateViewRecord();
+  return level;
+}
+
+int NoveltyBrowseWindow::TakeWindowEvent() {
+  int level = SecuredWindow::TakeWindowEvent();
+  if (event_id() == event::kOpenWindow) window().Select(Feq(kCodeEntry));
+  return level;
+}
+
+void Run(Module& module, ThreadContext& thread, const ListExporter* exporter) {
+  NoveltyBrowseWindow window(module, thread, exporter);
+  thread.GlobalResponse = window.Run();
+}
+
+}  // namespace
+
+void VepaBrwNVN(Module& module, ThreadContext& thread) { Run(module, thread, nullptr); }
+
+void VepaBrwNVN(Module& module, ThreadContext& thread, const ListExporter& exporter) {
+  Run(module, thread, &exporter);
+}
+
+}  // namespace koru
