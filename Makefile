@@ -1,10 +1,12 @@
 # make run:  install, build, create koru.db with the demo data if missing, serve it on 127.0.0.1:8080.
-# make test: install, build, run the whole suite on SQLite and on PostgreSQL.
+# make test: install, build, run the whole suite on SQLite and on PostgreSQL,
+#            then the browser tests in headless Chromium.
+# make bench: build and run the load benchmark of the browser host (not a test).
 BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo $(if $(CI),-DKORU_WERROR=ON,)
 
-.PHONY: all deps build build-tsan run test clean format
+.PHONY: all deps e2e-deps build build-tsan run test bench clean format
 
 all: build
 
@@ -27,8 +29,17 @@ run: build
 	@echo "(or set KORU_DEMO_PASSWORD before the first make run)."
 	@mkdir -p work && $(BUILD)/koru serve --db koru.db --listen 127.0.0.1:8080 --work work --web web
 
-test: build build-tsan
+e2e-deps:
+	@scripts/install-e2e-deps.sh
+
+test: build build-tsan e2e-deps
 	@scripts/with-postgres.sh scripts/run-tests.sh $(BUILD) build-tsan
+
+bench: deps
+	@cmake -S . -B $(BUILD)-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DKORU_BENCH=ON >/dev/null
+	@cmake --build $(BUILD)-bench -j $(JOBS) --target host_load
+	@$(BUILD)-bench/bench/host_load
+	@cmake --build $(BUILD)-bench -j $(JOBS) --target capture_bench && $(BUILD)-bench/bench/capture_bench
 
 format:
 	@git ls-files '*.cpp' '*.h' | xargs clang-format -i

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Runs the CTest suite once on SQLite and once on the PostgreSQL of KORU_PG_URL.
+# Runs the CTest suite once on SQLite and once on the PostgreSQL of KORU_PG_URL,
+# then the browser tests in headless Chromium against the build's koru.
 set -uo pipefail
 build=$1
 tsan=${2:-}
@@ -13,4 +14,8 @@ if [ -n "$tsan" ]; then
   KORU_TEST_DB=sqlite TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
     ctest --test-dir "$tsan" --output-on-failure -j "$(nproc)" || status=1
 fi
+echo "=== browser tests in headless Chromium"
+for file in tests/e2e/*.test.mjs; do
+  KORU_BUILD="$build" timeout 600 node --test "$file" || status=1
+done
 exit $status

@@ -268,5 +268,48 @@ TEST(BrowserScreenFiles, OpenFileSendsItsUrlFromTheOutputFolder) {
   fs::remove(outside);
 }
 
+// A photo path from the database becomes a URL only when it names an image
+// file inside the photo folder once symlinks and ".." are resolved.
+TEST(BrowserScreenPhotos, OnlyImagesInsideThePhotoFolderGetAUrl) {
+  namespace fs = std::filesystem;
+  const fs::path root = fs::temp_directory_path() / ("koru-photos-" + std::to_string(::getpid()));
+  const fs::path photos = root / "fotos";
+  fs::create_directories(photos / "planta");
+  std::ofstream(photos / "planta" / "1001 Ana.jpg") << "jpeg";
+  std::ofstream(photos / "notas.html") << "<script>";
+  std::ofstream(root / "secreto.png") << "png";
+  fs::create_symlink(root / "secreto.png", photos / "enlace.png");
+  fs::create_directories(photos / "dentro");
+  fs::create_symlink(photos / "planta" / "1001 Ana.jpg", photos / "dentro" / "ana.jpg");
+
+  const std::string inside = (photos / "planta" / "1001 Ana.jpg").string();
+  const struct {
+    fs::path folder;
+    std::string text;
+    std::string url;
+  } cases[] = {
+      {photos, "planta/1001 Ana.jpg", "/photos/planta/1001%20Ana.jpg"},
+      {photos, inside, "/photos/planta/1001%20Ana.jpg"},
+      {photos, "planta/../planta/1001 Ana.jpg", "/photos/planta/1001%20Ana.jpg"},
+      {photos, "dentro/ana.jpg", "/photos/planta/1001%20Ana.jpg"},  // a link that stays inside
+      {photos, "../secreto.png", ""},
+      {photos, (root / "secreto.png").string(), ""},
+      {photos, "enlace.png", ""},  // a link that leads out
+      {photos, "notas.html", ""},  // not an image
+      {photos, "planta", ""},
+      {photos, "falta.jpg", ""},
+      {photos, "", ""},
+      {photos, "/etc/passwd", ""},
+      {photos, std::string("planta/1001 Ana.jpg\0.txt", 24), ""},
+      {fs::path(), inside, ""},  // no photo folder: no photo at all
+      {root / "no-such-folder", inside, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.folder.string() + " | " + c.text);
+    EXPECT_EQ(BrowserScreen::PhotoUrl(c.folder, c.text), c.url);
+  }
+  fs::remove_all(root);
+}
+
 }  // namespace
 }  // namespace koru

@@ -66,8 +66,9 @@ class HttpServerTest : public ::testing::Test {
     fs::remove_all(root_, ec);
   }
 
-  void StartServer(std::chrono::milliseconds idle = std::chrono::minutes(30)) {
+  void StartServer(std::chrono::milliseconds idle = std::chrono::minutes(30), fs::path photos = {}) {
     ServerOptions options;
+    options.photos = std::move(photos);
     options.database = db_.location();
     options.listen = "127.0.0.1:0";
     options.work = root_ / "work";
@@ -242,6 +243,40 @@ TEST_F(HttpServerTest, PathsThatLeaveTheirFolderAreRefused) {
     EXPECT_EQ(res.body().find("SECRET"), std::string::npos);
     EXPECT_EQ(res.body().find("root:"), std::string::npos);
   }
+}
+
+TEST_F(HttpServerTest, PhotosAreServedOnlyFromThePhotoFolderToSignedInClerks) {
+  const fs::path photos = root_ / "fotos";
+  fs::create_directories(photos / "planta");
+  WriteFile(photos / "planta" / "1001.jpg", "JPEG");
+  WriteFile(photos / "page.html", "<script>");
+  WriteFile(root_ / "secret.png", "SECRET");
+  fs::create_symlink(root_ / "secret.png", photos / "out.png");
+  StartServer(std::chrono::minutes(30), photos);
+  auto [cookie, csrf] = SignIn();
+
+  auto res = Send(http::verb::get, "/photos/planta/1001.jpg", "", {{"Cookie", cookie}});
+  EXPECT_EQ(res.result(), http::status::ok);
+  EXPECT_EQ(res.body(), "JPEG");
+  EXPECT_EQ(res[http::field::content_type], "image/jpeg");
+  EXPECT_EQ(Send(http::verb::get, "/photos/planta/1001.jpg").result(), http::status::unauthorized);
+  for (const char* target :
+       {"/photos/out.png", "/photos/../secret.png", "/photos/%2e%2e/secret.png", "/photos//etc/passwd",
+        "/photos/page.html", "/photos/planta", "/photos/none.jpg"}) {
+    SCOPED_TRACE(target);
+    auto refused = Send(http::verb::get, target, "", {{"Cookie", cookie}});
+    EXPECT_TRUE(refused.result() == http::status::bad_request || refused.result() == http::status::not_found)
+        << refused.result_int();
+    EXPECT_EQ(refused.body().find("SECRET"), std::string::npos);
+  }
+}
+
+TEST_F(HttpServerTest, WithoutAPhotoFolderNoPhotoIsServed) {
+  StartServer();
+  auto [cookie, csrf] = SignIn();
+  WriteFile(root_ / "web" / "face.jpg", "JPEG");
+  EXPECT_EQ(Send(http::verb::get, "/photos/face.jpg", "", {{"Cookie", cookie}}).result(),
+            http::status::not_found);
 }
 
 TEST_F(HttpServerTest, AnIdleClerkIsSignedOutAndAnActiveOneIsNot) {

@@ -5,9 +5,12 @@
 (function () {
   "use strict";
 
-  // Dialog units to pixels.
-  const DU_X = 1.5;
-  const DU_Y = 1.75;
+  // Dialog units to pixels: the proportions of the windows' own 8-point
+  // font, scaled to the page's 13-pixel type.
+  const DU_X = 1.8;
+  const DU_Y = 2;
+  // The height of one line of text, in dialog units.
+  const LINE_DU = 10;
 
   const EVENT = {
     scrollUp: 0x03, scrollDown: 0x04, pageUp: 0x05, pageDown: 0x06,
@@ -26,7 +29,7 @@
   const ICON_GLYPH = {
     save: "💾", print: "🖨", open: "📂", new: "📄", cut: "✂", copy: "⧉", paste: "📋",
     help: "?", tick: "✓", cross: "✕", delete: "🗑", find: "🔍", zoom: "🔍", exit: "⏻",
-    close: "✕", insert: "＋", change: "✎", first: "⏮", last: "⏭", next: "▶", prior: "◀",
+    close: "✕", exits: "✕", insert: "＋", subir1: "⇤", expandir: "⊞", contraer: "⊟", change: "✎", first: "⏮", last: "⏭", next: "▶", prior: "◀",
     previous: "◀", up: "▲", down: "▼", calendar: "📅", excel: "▦", pick: "…", ellipsis: "…",
   };
 
@@ -448,9 +451,11 @@
       w.body.replaceChildren(buildBody(data, previous));
       return;
     }
-    w.frame.style.width = data.width > 0 ? Math.round(data.width * DU_X) + "px" : "";
+    // The window's size is its client area's; the frame adds its border.
+    w.frame.style.width = data.width > 0 ? Math.round(data.width * DU_X) + 2 + "px" : "";
     w.body.style.height = data.height > 0 ? Math.round(data.height * DU_Y) + "px" : "";
     w.body.replaceChildren(buildBody(data, previous));
+    alignFields(w.body);
 
     for (const s of w.body.querySelectorAll(".list-scroll"))
       if (scrolls.has(s.dataset.owner)) s.scrollTop = scrolls.get(s.dataset.owner);
@@ -459,7 +464,10 @@
     let target = null;
     if (focusChanged && data.focus > 0) target = focusableOf(w.body, data.focus);
     if (!target && focusedId) target = focusableOf(w.body, focusedId);
-    if (!target && first) target = w.body.querySelector("input:not([disabled]), select:not([disabled]), textarea:not([disabled]), button:not([disabled]), .list[tabindex]");
+    if (!target && first)
+      target = w.body.querySelector(
+        "input:not([disabled]), select:not([disabled]), textarea:not([disabled]), button.btn:not([disabled]), .list[tabindex]",
+      );
     if (target && state.messages.size === 0) {
       target.focus({ preventScroll: true });
       if (selection && !focusChanged && target.setSelectionRange && target.type !== "checkbox" && target.type !== "radio") {
@@ -469,6 +477,28 @@
           /* not a text input */
         }
       }
+    }
+  }
+
+  // In a container of flowing controls that has prompts, the fields without
+  // one move to the fields' column too, and the column starts after the
+  // longest prompt of the container.
+  const FIELD_KINDS = new Set(["entry", "spin", "string", "droplist", "combo", "check", "text", "progress"]);
+  function alignFields(body) {
+    const containers = new Set();
+    for (const row of body.querySelectorAll(".field-row")) containers.add(row.parentElement);
+    for (const box of containers) {
+      for (const child of Array.from(box.children)) {
+        if (!child.classList.contains("field-row") && FIELD_KINDS.has(child.dataset.kind)) {
+          const row = el("div", "field-row");
+          box.insertBefore(row, child);
+          row.append(el("span", "field-gap"), child);
+        }
+      }
+      let widest = 0;
+      for (const row of box.children)
+        if (row.classList.contains("field-row")) widest = Math.max(widest, row.firstElementChild.scrollWidth);
+      box.style.setProperty("--prompt-width", Math.ceil(widest) + "px");
     }
   }
 
@@ -491,6 +521,10 @@
     e.style.top = Math.round(c.y * DU_Y) + "px";
     if (c.w > 0) e.style.width = Math.round(c.w * DU_X) + "px";
     if (c.h > 0) e.style.height = Math.round(c.h * DU_Y) + "px";
+    // Texts without a height of their own sit on the line of the field
+    // beside them.
+    else if (c.kind === "prompt" || c.kind === "string" || c.kind === "check" || c.kind === "radio")
+      e.style.height = Math.round(LINE_DU * DU_Y) + "px";
   }
 
   function buildBody(data, previous) {
@@ -521,6 +555,23 @@
         canvas.appendChild(e);
         maxX = Math.max(maxX, (c.x + c.w) * DU_X);
         maxY = Math.max(maxY, (c.y + Math.max(c.h, 10)) * DU_Y);
+      } else if (c.kind === "prompt") {
+        // A prompt in the flow heads a row; the field after it shares the
+        // row, so that prompts and fields line up in two columns.
+        const row = container.appendChild(el("div", "field-row"));
+        row.appendChild(e);
+      } else if (
+        c.kind !== "button" &&
+        container.lastElementChild &&
+        container.lastElementChild.classList.contains("field-row") &&
+        container.lastElementChild.childElementCount === 1
+      ) {
+        container.lastElementChild.appendChild(e);
+      } else if (c.kind === "button") {
+        // Buttons that follow each other in the flow share one row.
+        let row = container.lastElementChild;
+        if (!row || !row.classList.contains("button-row")) row = container.appendChild(el("div", "button-row"));
+        row.appendChild(e);
       } else {
         container.appendChild(e);
       }
@@ -557,6 +608,9 @@
     const e = make(ctx, c);
     if (!e) return null;
     e.dataset.control = c.id;
+    e.dataset.label = c.label;
+    e.dataset.kind = c.kind;
+    if (c.text) e.dataset.caption = caption(c.text).trim();
     if (c.tip) e.title = c.tip;
     if (c.hidden) e.hidden = true;
     if (c.required) e.classList.add("required");
@@ -705,7 +759,7 @@
       const glyph = iconGlyph(c.icon);
       if (glyph) b.appendChild(el("span", "btn-icon", glyph));
       const text = caption(c.text);
-      if (text) b.appendChild(el("span", "", text));
+      if (text) b.appendChild(el("span", "btn-text", text));
       if (!text && !glyph) b.appendChild(el("span", "", c.tip || c.label.replace(/^\?/, "")));
       if (!text) b.classList.add("btn-iconic");
       if (/^\?(ok|aceptar)/i.test(c.label)) b.classList.add("primary");
@@ -727,6 +781,8 @@
         head.type = "button";
         head.setAttribute("role", "tab");
         head.dataset.control = t.id;
+        head.dataset.label = t.label;
+        head.dataset.caption = caption(t.text).trim();
         head.hidden = !!t.hidden;
         head.disabled = !!t.disabled;
         head.addEventListener("click", () => {
@@ -738,6 +794,9 @@
         ctx.buildChildren(t.id, page);
         pages.appendChild(page);
       }
+      // A sheet of one untitled tab is drawn as a plain panel.
+      const heads = Array.from(strip.children);
+      if (heads.length === 1 && !heads[0].textContent.trim()) strip.hidden = true;
       sheet.append(strip, pages);
       return sheet;
     },
@@ -755,9 +814,18 @@
     },
     image(ctx, c) {
       const box = el("div", "image");
-      box.title = c.tip || c.text || "";
-      const glyph = iconGlyph(c.icon || c.text);
-      box.textContent = glyph || "";
+      box.title = c.tip || "";
+      // A photo the server vouched for (inside its photo folder); any other
+      // path of the database is never asked for.
+      if (c.url) {
+        const img = el("img", "photo");
+        img.src = c.url;
+        img.alt = c.tip || "";
+        box.classList.add("has-photo");
+        box.appendChild(img);
+      } else {
+        box.textContent = iconGlyph(c.icon) || "";
+      }
       return box;
     },
     progress(ctx, c) {
@@ -877,7 +945,8 @@
       send(m);
     };
 
-    if (columns) {
+    // A list whose columns have no headings shows none.
+    if (columns && columns.some((col) => col.heading || col.group)) {
       const head = el("thead");
       if (columns.some((col) => col.group)) {
         const tr = el("tr", "group-row");
@@ -903,6 +972,7 @@
       table.appendChild(head);
     }
     const tbody = el("tbody");
+    let asked = 0; // the row last asked for, until the server's answer redraws the list
     const levels = c.tree ? c.levels || [] : [];
     // A tree row with a negative level is contracted: the rows below it that
     // are deeper are in the queue but not shown.
@@ -947,7 +1017,11 @@
       });
       tr.addEventListener("click", () => {
         box.focus({ preventScroll: true });
-        if (c.selected_row !== r + 1) select(r + 1, false);
+        // The second click of a double click finds its row already asked for.
+        if (c.selected_row !== r + 1 && asked !== r + 1) {
+          asked = r + 1;
+          select(r + 1, false);
+        }
       });
       tr.addEventListener("dblclick", () => select(r + 1, true));
       tbody.appendChild(tr);

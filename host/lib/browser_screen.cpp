@@ -46,7 +46,9 @@ const char* AlignmentName(Alignment a) {
   return "left";
 }
 
-json ControlJson(const Window& w, const Control& c) {
+std::string UrlPath(std::string_view path);
+
+json ControlJson(const Window& w, const Control& c, const std::filesystem::path& photos) {
   json j = {
       {"id", c.id()},
       {"kind", ControlKindName(c.kind())},
@@ -77,6 +79,7 @@ json ControlJson(const Window& w, const Control& c) {
     j["true_value"] = c.true_value;
     j["false_value"] = c.false_value;
   }
+  if (c.kind() == ControlKind::kImage) j["url"] = BrowserScreen::PhotoUrl(photos, c.text);
   if (c.kind() == ControlKind::kList || c.kind() == ControlKind::kDropList ||
       c.kind() == ControlKind::kCombo) {
     json columns = json::array();
@@ -105,13 +108,26 @@ json ControlJson(const Window& w, const Control& c) {
   return j;
 }
 
-// The file kinds a browser shows in a tab of its own; others are downloaded.
-bool ShownInline(const std::filesystem::path& path) {
+std::string LowerExtension(const std::filesystem::path& path) {
   std::string ext = path.extension().string();
   std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char ch) { return std::tolower(ch); });
+  return ext;
+}
+
+// The file kinds a browser shows in a tab of its own; others are downloaded.
+bool ShownInline(const std::filesystem::path& path) {
+  const std::string ext = LowerExtension(path);
   static constexpr std::array<std::string_view, 7> kInline = {".pdf", ".html", ".htm", ".txt",
                                                               ".png", ".jpg",  ".jpeg"};
   return std::find(kInline.begin(), kInline.end(), ext) != kInline.end();
+}
+
+// The image kinds a photo may be.
+bool IsPhotoFile(const std::filesystem::path& path) {
+  static constexpr std::array<std::string_view, 6> kPhotos = {".jpg", ".jpeg", ".png",
+                                                              ".gif", ".bmp",  ".webp"};
+  const std::string ext = LowerExtension(path);
+  return std::find(kPhotos.begin(), kPhotos.end(), ext) != kPhotos.end();
 }
 
 // Percent-encodes every byte of a path but the unreserved ones and '/'.
@@ -235,21 +251,42 @@ void BrowserScreen::Send(std::string text) {
   if (sender_) sender_(std::move(text));
 }
 
-std::string BrowserScreen::WindowJson(Window& w) {
+std::string BrowserScreen::PhotoUrl(const std::filesystem::path& photos, const std::string& text) {
+  namespace fs = std::filesystem;
+  if (photos.empty() || text.empty() || text.find('\0') != std::string::npos) return "";
+  std::error_code ec;
+  const fs::path base = fs::canonical(photos, ec);
+  if (ec) return "";
+  fs::path named(text);
+  const fs::path file = fs::canonical(named.is_absolute() ? named : base / named, ec);
+  if (ec || !fs::is_regular_file(file, ec) || !IsPhotoFile(file)) return "";
+  auto [b, f] = std::mismatch(base.begin(), base.end(), file.begin(), file.end());
+  if (b != base.end() || f == file.end()) return "";
+  return "/photos/" + UrlPath(file.lexically_relative(base).generic_string());
+}
+
+std::string BrowserScreen::WindowJson(Window& w, const std::filesystem::path& photos) {
   json controls = json::array();
-  for (const auto& c : w.controls()) controls.push_back(ControlJson(w, *c));
+  for (const auto& c : w.controls()) controls.push_back(ControlJson(w, *c, photos));
   json window = {{"id", w.id()},           {"title", w.title},    {"width", w.width},
                  {"height", w.height},     {"hidden", w.hidden},  {"focus", w.focus()},
                  {"alerts", AlertKeys(w)}, {"controls", controls}};
   return Dump(json{{"type", "window"}, {"window", std::move(window)}});
 }
 
+void BrowserScreen::SetPhotoFolder(std::filesystem::path folder) {
+  std::lock_guard<std::mutex> lock(sender_mutex_);
+  photos_ = std::move(folder);
+}
+
 void BrowserScreen::SendWindow(Window& window) {
+  std::filesystem::path photos;
   {
     std::lock_guard<std::mutex> lock(sender_mutex_);
     if (!session_) session_ = &window.thread().session();
+    photos = photos_;
   }
-  Send(WindowJson(window));
+  Send(WindowJson(window, photos));
 }
 
 void BrowserScreen::OnWindowClosed(Window& window) {

@@ -32,6 +32,9 @@ class BrowserScreen final : public Screen {
   // The clerk's output folder, which the server serves at /files/. A file
   // opened from elsewhere is copied into it first.
   void SetOutputFolder(std::filesystem::path folder);
+  // The photo folder, which the server serves at /photos/; empty (the
+  // default) shows no photo at all.
+  void SetPhotoFolder(std::filesystem::path folder);
 
   bool interactive() const override { return true; }
   void OnWindowOpened(Window& window) override { SendWindow(window); }
@@ -47,8 +50,14 @@ class BrowserScreen final : public Screen {
   // called with the session lock held.
   std::string HandleInbound(const std::string& json);
 
-  // The window's state as the browser draws it (lock held).
-  static std::string WindowJson(Window& window);
+  // The window's state as the browser draws it (lock held). An image
+  // control gets a "url" under /photos/ only when its text names an image
+  // file inside `photos`.
+  static std::string WindowJson(Window& window, const std::filesystem::path& photos = {});
+  // The /photos/ URL of the image file that `text` (a path, relative to the
+  // folder or absolute) names inside `photos` after symlinks and ".." are
+  // resolved; "" for anything else, and always "" without a folder.
+  static std::string PhotoUrl(const std::filesystem::path& photos, const std::string& text);
 
  private:
   struct PendingMessage {
@@ -62,10 +71,11 @@ class BrowserScreen final : public Screen {
   std::string Refuse(std::string reason);
   std::string Answer(int thread, const std::string& button);
 
-  std::mutex sender_mutex_;  // guards sender_, session_ and folder_
+  std::mutex sender_mutex_;  // guards sender_, session_, folder_ and photos_
   Sender sender_;
   Session* session_ = nullptr;
   std::optional<std::filesystem::path> folder_;
+  std::filesystem::path photos_;
 
   std::mutex mutex_;  // guards the messages; never taken before the session lock
   std::condition_variable answered_;

@@ -231,6 +231,11 @@ int RunCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
   serve->add_option("--listen", serve_options.listen, "host:port to listen on; default 127.0.0.1:8080");
   serve->add_option("--work", work, "The folder of the clerks' work folders; default the current one");
   serve->add_option("--web", web, "The folder of the page and its files; default ./web (setting KORU_WEB)");
+  std::string photos;
+  serve->add_option("--photos", photos,
+                    "The folder of the employees' photos shown in image controls; default none");
+  serve->add_flag("--agreements", serve_options.agreements,
+                  "The payroll works with agreements (GLO:IND_CONVENIO 1)");
   serve->add_option("--idle-minutes", idle_minutes, "Minutes of inactivity that end a clerk's session")
       ->check(CLI::PositiveNumber);
 
@@ -253,6 +258,7 @@ int RunCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
     serve_options.work = work.empty() ? std::filesystem::current_path() : std::filesystem::path(work);
     serve_options.web = web.empty() ? std::filesystem::current_path() / "web" : std::filesystem::path(web);
     serve_options.idle_timeout = std::chrono::minutes(std::max(1, idle_minutes));
+    if (!photos.empty()) serve_options.photos = photos;
     return Serve(std::move(serve_options), out, err);
   }
   return kExitUsage;

@@ -40,6 +40,9 @@ constexpr std::string_view kCookieName = "koru_session";
 constexpr size_t kBodyLimit = 1 << 20;
 constexpr size_t kRecordSize = 66;
 constexpr size_t kSocketQueueLimit = 10000;
+// How long an ending clerk's procedures may take to settle before the module
+// is killed.
+constexpr int kSettleMs = 5000;
 // The procedures a signed-in clerk starts with: the menu and the menu tree.
 constexpr std::string_view kStartProcedures[] = {"Voxu:Mnu", "Korum:TreeApp"};
 
@@ -167,6 +170,11 @@ std::string_view ContentType(const fs::path& file) {
                                                                  {".css", "text/css; charset=utf-8"},
                                                                  {".json", "application/json"},
                                                                  {".png", "image/png"},
+                                                                 {".jpg", "image/jpeg"},
+                                                                 {".jpeg", "image/jpeg"},
+                                                                 {".gif", "image/gif"},
+                                                                 {".bmp", "image/bmp"},
+                                                                 {".webp", "image/webp"},
                                                                  {".svg", "image/svg+xml"},
                                                                  {".ico", "image/x-icon"},
                                                                  {".txt", "text/plain; charset=utf-8"},
@@ -243,6 +251,7 @@ class HttpServer::Impl {
   Response ServeIndex(const Request& req);
   Response ServeStatic(const Request& req, std::string_view relative);
   Response ServeOutput(const Request& req, std::string_view name);
+  Response ServePhoto(const Request& req, std::string_view name);
   Response SignIn(const Request& req);
   Response SignOut(const Request& req);
   Response Unattended(const Request& req);
@@ -478,7 +487,10 @@ void HttpServer::Impl::Stop() {
   for (auto& late : clerks_.RemoveAll()) {  // signed in while stopping
     late->ended = true;
     late->outbox.Detach();
-    if (late->module) late->module->Kill();
+    if (late->module) {
+      late->module->session().WaitIdle(kSettleMs);
+      late->module->Kill();
+    }
     late->screen = nullptr;
     late->module.reset();
   }
@@ -492,6 +504,11 @@ void HttpServer::Impl::Accept() {
     if (ec) {
       if (!acceptor_.is_open()) return;
     } else {
+      // Window texts go out as soon as they are written: without this, a
+      // second text waits for the browser's delayed acknowledgement of the
+      // first (some 40 ms a round trip).
+      beast::error_code ignored;
+      socket.set_option(tcp::no_delay(true), ignored);
       std::make_shared<HttpConnection>(std::move(socket), *this)->Read();
     }
     Accept();
@@ -527,6 +544,10 @@ void HttpServer::Impl::End(const std::shared_ptr<Clerk>& clerk) {
   }
   asio::post(StrandOf(*clerk), [this, clerk] {
     if (clerk->module) {
+      // The procedures started at sign-in first reach their windows: a
+      // window that opens after the session began to close would never be
+      // asked to close, and its thread would keep the session from ending.
+      clerk->module->session().WaitIdle(kSettleMs);
       clerk->module->Kill();
       clerk->screen = nullptr;
       clerk->module.reset();
@@ -600,6 +621,8 @@ Response HttpServer::Impl::Handle(Request& req) {
     if (post) return Unattended(req);
   } else if (target.starts_with("/files/")) {
     if (get) return ServeOutput(req, target.substr(7));
+  } else if (target.starts_with("/photos/")) {
+    if (get) return ServePhoto(req, target.substr(8));
   } else if (target.starts_with("/")) {
     if (get) return ServeStatic(req, target.substr(1));
   } else {
@@ -640,6 +663,22 @@ Response HttpServer::Impl::ServeOutput(const Request& req, std::string_view name
   return Reply(req, http::status::ok, std::move(*text), ContentType(*file));
 }
 
+// A photo for a signed-in clerk: an image file inside the photo folder,
+// the URL the screen made for an image control (or any other that passes
+// the same checks).
+Response HttpServer::Impl::ServePhoto(const Request& req, std::string_view name) {
+  auto clerk = SessionOf(req);
+  if (!clerk) return Reply(req, http::status::unauthorized, "Unauthorized\n");
+  if (!SafeRelative(name)) return Reply(req, http::status::bad_request, "Bad path\n");
+  if (options_.photos.empty()) return Reply(req, http::status::not_found, "Not found\n");
+  auto file = FileInside(options_.photos, name);
+  if (!file || BrowserScreen::PhotoUrl(options_.photos, file->string()).empty())
+    return Reply(req, http::status::not_found, "Not found\n");
+  std::optional<std::string> image = ReadWhole(*file);
+  if (!image) return Reply(req, http::status::not_found, "Not found\n");
+  return Reply(req, http::status::ok, std::move(*image), ContentType(*file));
+}
+
 Response HttpServer::Impl::SignIn(const Request& req) {
   if (!SameOrigin(req)) return Reply(req, http::status::forbidden, "Forbidden\n");
   auto fields = FormFields(req.body());
@@ -671,7 +710,9 @@ Response HttpServer::Impl::SignIn(const Request& req) {
   clerk->module = LoadModule(std::move(screen), options_.database, folder);
   clerk->screen->Attach(clerk->module->session());
   clerk->screen->SetOutputFolder(folder);
+  clerk->screen->SetPhotoFolder(options_.photos);
   SignInGlobals(*clerk->module, zus);
+  if (options_.agreements) clerk->module->GLO.IND_CONVENIO = "1";
   // The old sessions of this clerk end before the new module starts its
   // procedures in the same folder.
   for (auto& replaced : clerks_.Add(clerk)) End(replaced);

@@ -17,6 +17,12 @@ struct ServerOptions {
   std::string listen = "127.0.0.1:8080";  // host:port; port 0 picks a free one
   std::filesystem::path work;             // each clerk's module works in a subfolder
   std::filesystem::path web;              // the page and its static files
+  // The employees' photos, served at /photos/; empty serves none. An image
+  // control shows a photo only when its path names a file inside it.
+  std::filesystem::path photos;
+  // Whether the payroll works with agreements: every clerk's module starts
+  // with GLO:IND_CONVENIO set to 1, as the suite's host sets it.
+  bool agreements = false;
   std::chrono::milliseconds idle_timeout{30 * 60 * 1000};
   std::chrono::milliseconds idle_check{15 * 1000};  // how often idle clerks are looked for
   int network_threads = 2;

@@ -1,0 +1,30 @@
+// Steps on the novelty hub that several browser tests and the hub's picture
+// take: opening it from the menu tree and choosing in its lookups.
+import { chooseRow, control, pressButton, windowNamed } from "./lib.mjs";
+
+export const HUB = "Grabación de Novedades de Nómina";
+export const TREE = "Modulo de Novedad de nómina";
+
+// Opens the hub from the menu tree and answers its drawn window.
+export async function openHub(clerk) {
+  const page = clerk.page;
+  const tree = windowNamed(page, TREE);
+  await pressButton(tree, "Expandir Todo");
+  await tree.locator("td", { hasText: /^Grabación de Novedades$/ }).first().waitFor();
+  await chooseRow(tree, /^Grabación de Novedades$/);
+  const hub = windowNamed(page, HUB);
+  await hub.waitFor();
+  return hub;
+}
+
+// Presses a lookup button of the hub and chooses the row showing `rowText`
+// in the selection list it opens; waits for the list to close.
+export async function lookUp(clerk, hub, buttonLabel, rowText) {
+  const windows = clerk.page.locator("section.win");
+  const count = await windows.count();
+  await control(hub, buttonLabel).click();
+  const list = windows.nth(count);
+  await list.waitFor();
+  await chooseRow(list, rowText);
+  await list.waitFor({ state: "detached" });
+}
