@@ -1,11 +1,13 @@
 #include "capture/brw_nvn.h"
 
 #include <cstdlib>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "frame/secured_window.h"
+#include "frame/sql_stop.h"
 #include "frame/thread_table.h"
 #include "model/cpr.h"
 #include "model/cpt.h"
@@ -91,26 +93,6 @@ constexpr ExportColumn kExportColumns[] = {
     {"Envío", "@s2"},
 };
 
-// A text read as a number: blank or anything that is not a plain number
-// reads as 0.
-double AsNumber(std::string_view text) {
-  std::string clipped = Clip(text);
-  size_t start = clipped.find_first_not_of(' ');
-  if (start == std::string::npos) return 0;
-  clipped = clipped.substr(start);
-  if (!Numeric(clipped)) return 0;
-  return std::strtod(clipped.c_str(), nullptr);
-}
-
-uint8_t AsByte(std::string_view text) { return static_cast<uint8_t>(static_cast<long>(AsNumber(text))); }
-
-// Blanks off both ends, in capitals: how codes are compared here.
-std::string Comparable(std::string_view text) {
-  std::string clipped = Clip(text);
-  size_t start = clipped.find_first_not_of(' ');
-  return start == std::string::npos ? std::string() : Upper(clipped.substr(start));
-}
-
 // The rows of the employee list: the shown columns, then the hidden ones.
 struct EmployeeRow : FieldGroup {
   EmployeeRow() : FieldGroup("QEMP") {}
@@ -193,6 +175,7 @@ class NoveltyBrowse final : public BrowseClass {
   explicit NoveltyBrowse(NoveltyBrowseWindow& owner);
   int ValidateRecord() override;
   void SetQueueRecord() override;
+  int Fetch(FillDirection direction, size_t count) override;
 
  private:
   NoveltyBrowseWindow& owner_;
@@ -237,6 +220,11 @@ class NoveltyBrowseWindow : public SecuredWindow {
 
   const ListExporter* exporter_;
   std::unique_ptr<Tables> tables_;
+  // Whether the rows being read need the self-service row check: false
+  // when the clerk has no self-service rule, which every row would pass.
+  bool check_self_service_ = true;
+  // The concept rows read for the rows being read, by code.
+  std::map<std::string, std::vector<Value>> concepts_read_;
   bool files_opened_ = false;
   bool ended_ = false;  // the clerk ended the procedure at a stop message
 
@@ -268,6 +256,15 @@ int EmployeeBrowse::ResetSort(bool force) { return SetSort(owner_.BySurname() ? 
 NoveltyBrowse::NoveltyBrowse(NoveltyBrowseWindow& owner) : BrowseClass(owner), owner_(owner) {}
 int NoveltyBrowse::ValidateRecord() { return owner_.NoveltyCheck(); }
 void NoveltyBrowse::SetQueueRecord() { owner_.NoveltyDisplay(); }
+int NoveltyBrowse::Fetch(FillDirection direction, size_t count) {
+  // The clerk's rules are read once a reading, not once a row.
+  owner_.check_self_service_ =
+      HasSelfServiceRules(owner_.tables_->nvn.file().connection(), owner_.glo(), owner_.thread().errors());
+  owner_.concepts_read_.clear();
+  int level = BrowseClass::Fetch(direction, count);
+  owner_.concepts_read_.clear();
+  return level;
+}
 
 void NoveltyBrowseWindow::DefineWindow() {
   Window& w = window();
@@ -616,15 +613,7 @@ bool NoveltyBrowseWindow::EMPLEADO_EN_CONVENIO() {
   if (read == kLevelNotify) return false;
   // The stop message: the statement goes to the clipboard; the clerk goes
   // on (the employee is not listed) or ends the procedure.
-  session().screen().SetClipboard(Clip(sql));
-  std::string report = status.message() + " " + status.file_message() + " " + Clip(sql);
-  std::string question(kStopQuestion);
-  std::string::size_type at = question.find("%Procedure");
-  if (at != std::string::npos) question.replace(at, 10, std::string(kBrwNvnProcedure));
-  MessageButton answer =
-      Message(report + "||" + question + "|" + std::string(kStopChoices), std::string(kErrorCaption),
-              MessageIcon::kStop, kButtonYes | kButtonNo, kButtonYes);
-  if (answer != kButtonNo) {
+  if (StopOnSqlError(*this, kBrwNvnProcedure, status, Clip(sql))) {
     ended_ = true;
     window().Post(event::kCloseWindow);
   }
@@ -645,13 +634,15 @@ int NoveltyBrowseWindow::NoveltyCheck() {
   const model::NVN& nvn = tables_->nvn.buffer();
   if (company_restriction_ != 0 && Clip(emp.CDGCIA.value()) != Clip(g.COMPANIA.value()))
     return record::kFiltered;
-  model::SELFSV& selfsv = module().SELFSV;
-  selfsv.Clear();
-  selfsv.DATO1 = emp.EMPLEADO.value();
-  selfsv.DATO3 = nvn.CONCEPTO.value();
-  if (O_VERSELFSV(tables_->nvn.file().connection(), selfsv, g, 0, kSelfServiceCheckRow, thread().errors()) ==
-      0)
-    return record::kFiltered;
+  if (check_self_service_) {
+    model::SELFSV& selfsv = module().SELFSV;
+    selfsv.Clear();
+    selfsv.DATO1 = emp.EMPLEADO.value();
+    selfsv.DATO3 = nvn.CONCEPTO.value();
+    if (O_VERSELFSV(tables_->nvn.file().connection(), selfsv, g, 0, kSelfServiceCheckRow,
+                    thread().errors()) == 0)
+      return record::kFiltered;
+  }
   if (AsNumber(g.IND_CONVENIO.value()) == 1) {
     std::string agreement = Comparable(nvn.CONVENIO.value());
     if (agreement < Comparable(g.CONVENIO.value()) || agreement > Comparable(g.CONVENIO_H.value()))
@@ -662,9 +653,17 @@ int NoveltyBrowseWindow::NoveltyCheck() {
 
 void NoveltyBrowseWindow::NoveltyDisplay() {
   model::CPT& cpt = tables_->cpt.buffer();
-  cpt.Clear();
-  cpt.CONCEPTO = tables_->nvn.buffer().CONCEPTO.value();
-  if (tables_->cpt.file().TryFetch(cpt.CPTLLAVE) != kLevelBenign) cpt.Clear();
+  const std::string concept_code = tables_->nvn.buffer().CONCEPTO.value();
+  // A page's rows share a few concepts: each is read once a reading.
+  auto read = concepts_read_.find(concept_code);
+  if (read != concepts_read_.end()) {
+    cpt.Restore(read->second);
+  } else {
+    cpt.Clear();
+    cpt.CONCEPTO = concept_code;
+    if (tables_->cpt.file().TryFetch(cpt.CPTLLAVE) != kLevelBenign) cpt.Clear();
+    concepts_read_.emplace(concept_code, cpt.Snapshot());
+  }
   loc_.DESCRIPCION = Sub(cpt.DESCRIPCION.value(), 1, 15);
   novelties_.BrowseClass::SetQueueRecord();
 }

@@ -298,12 +298,8 @@ void CostDimensions::VALIDA_ESTRUCTURA() {
   if (d.IND_CIA.value() != 0) {
     bool found = false;
     if (tables_) {
-      model::DTX& dtx = tables_->dtx.buffer();
-      dtx.Clear();
-      dtx.COMPANIA = glo.CIA_TRC.value();
-      dtx.INDICE = d.CLASIFICA.value();
-      dtx.CODIGO = d.DESDE.value();
-      found = tables_->dtx.file().TryFetch(dtx.DTXLLAVE) == kLevelBenign;
+      PrimeCompanyValue();
+      found = tables_->dtx.file().TryFetch(tables_->dtx.buffer().DTXLLAVE) == kLevelBenign;
     }
     if (found) return;
     if (Select(kCompanyValueList) && tables_)
@@ -317,44 +313,20 @@ void CostDimensions::VALIDA_ESTRUCTURA() {
     return;
   }
   VALOR_PADRE();
-  bool parent_found = false;
-  if (tables_) {
-    model::DTS& dts = tables_->dts.buffer();
-    dts.Clear();
-    dts.INDICE = Clip(d.INDICEPAPA.value());
-    dts.CODIGO = parent_value_;
-    parent_found = tables_->dts.file().TryFetch(dts.DTSLLAVE) == kLevelBenign;
-  }
-  if (!parent_found) {
+  if (!tables_ || !FindParent()) {
     VALIDA_DTS();
     return;
   }
-  model::DTUP& dtup = tables_->dtup.buffer();
-  dtup.Clear();
-  dtup.COMPANIA = glo.CIAUSR.value();
-  dtup.INDICEPAPA = Clip(d.INDICEPAPA.value());
-  dtup.INDICEHIJO = d.CLASIFICA.value();
-  dtup.CODIGOPAPA = parent_value_;
-  dtup.CODIGOHIJO = d.DESDE.value();
-  if (tables_->dtup.file().TryFetch(dtup.DTUPLLAVE) == kLevelBenign) return;
-  glo.FILTRO_OTRO = std::string(kChildKindFilter) + FNSQLFMT(Clip(d.CLASIFICA.value()));
-  if (Select(kChildValueList)) {
-    d.DESDE = dtup.CODIGOHIJO.value();
-    lqcl_.Put();
-  } else {
-    error_ = 1;
-  }
-  glo.FILTRO_OTRO = "";
+  PrimeChildPair();
+  if (tables_->dtup.file().TryFetch(tables_->dtup.buffer().DTUPLLAVE) == kLevelBenign) return;
+  if (!SelectChild()) error_ = 1;
 }
 
 void CostDimensions::VALIDA_DTS() {
   model::LQCL& d = lqcl_buffer_;
   if (tables_) {
-    model::DTS& dts = tables_->dts.buffer();
-    dts.Clear();
-    dts.INDICE = d.CLASIFICA.value();
-    dts.CODIGO = d.DESDE.value();
-    if (tables_->dts.file().TryFetch(dts.DTSLLAVE) == kLevelBenign) return;
+    PrimeStructureValue();
+    if (tables_->dts.file().TryFetch(tables_->dts.buffer().DTSLLAVE) == kLevelBenign) return;
   }
   if (Select(kStructureValueList) && tables_)
     d.DESDE = tables_->dts.buffer().CODIGO.value();
@@ -368,12 +340,8 @@ void CostDimensions::SELECCIONA_ESTRUCTURA() {
   glo.INDICE = d.CLASIFICA.value();
   if (!tables_) return;
   if (d.IND_CIA.value() != 0) {
-    model::DTX& dtx = tables_->dtx.buffer();
-    dtx.Clear();
-    dtx.COMPANIA = glo.CIA_TRC.value();
-    dtx.INDICE = d.CLASIFICA.value();
-    dtx.CODIGO = d.DESDE.value();
-    if (Select(kCompanyValueList)) d.DESDE = dtx.CODIGO.value();
+    PrimeCompanyValue();
+    if (Select(kCompanyValueList)) d.DESDE = tables_->dtx.buffer().CODIGO.value();
     return;
   }
   if (d.ES_HIJO.value() != 1) {
@@ -381,39 +349,69 @@ void CostDimensions::SELECCIONA_ESTRUCTURA() {
     return;
   }
   VALOR_PADRE();
-  model::DTS& dts = tables_->dts.buffer();
-  dts.Clear();
-  dts.INDICE = Clip(d.INDICEPAPA.value());
-  dts.CODIGO = parent_value_;
-  if (tables_->dts.file().TryFetch(dts.DTSLLAVE) != kLevelBenign) {
+  if (!FindParent()) {
     SELECCIONA_DTS();
     return;
   }
   // The list finds the parent in DTS; DTUP is primed as the check primes it,
   // so that it starts at the value in the entry.
-  model::DTUP& dtup = tables_->dtup.buffer();
-  dtup.Clear();
-  dtup.COMPANIA = glo.CIAUSR.value();
-  dtup.INDICEPAPA = Clip(d.INDICEPAPA.value());
-  dtup.INDICEHIJO = d.CLASIFICA.value();
-  dtup.CODIGOPAPA = parent_value_;
-  dtup.CODIGOHIJO = d.DESDE.value();
-  glo.FILTRO_OTRO = std::string(kChildKindFilter) + FNSQLFMT(Clip(d.CLASIFICA.value()));
-  if (Select(kChildValueList)) {
-    d.DESDE = dtup.CODIGOHIJO.value();
-    lqcl_.Put();
-  }
-  glo.FILTRO_OTRO = "";
+  PrimeChildPair();
+  SelectChild();
 }
 
 void CostDimensions::SELECCIONA_DTS() {
   if (!tables_) return;
-  model::LQCL& d = lqcl_buffer_;
+  PrimeStructureValue();
+  if (Select(kStructureValueList)) lqcl_buffer_.DESDE = tables_->dts.buffer().CODIGO.value();
+}
+
+void CostDimensions::PrimeCompanyValue() {
+  const model::LQCL& d = lqcl_buffer_;
+  model::DTX& dtx = tables_->dtx.buffer();
+  dtx.Clear();
+  dtx.COMPANIA = module_.GLO.CIA_TRC.value();
+  dtx.INDICE = d.CLASIFICA.value();
+  dtx.CODIGO = d.DESDE.value();
+}
+
+void CostDimensions::PrimeStructureValue() {
+  const model::LQCL& d = lqcl_buffer_;
   model::DTS& dts = tables_->dts.buffer();
   dts.Clear();
   dts.INDICE = d.CLASIFICA.value();
   dts.CODIGO = d.DESDE.value();
-  if (Select(kStructureValueList)) d.DESDE = dts.CODIGO.value();
+}
+
+bool CostDimensions::FindParent() {
+  model::DTS& dts = tables_->dts.buffer();
+  dts.Clear();
+  dts.INDICE = Clip(lqcl_buffer_.INDICEPAPA.value());
+  dts.CODIGO = parent_value_;
+  return tables_->dts.file().TryFetch(dts.DTSLLAVE) == kLevelBenign;
+}
+
+void CostDimensions::PrimeChildPair() {
+  const model::LQCL& d = lqcl_buffer_;
+  model::DTUP& dtup = tables_->dtup.buffer();
+  dtup.Clear();
+  dtup.COMPANIA = module_.GLO.CIAUSR.value();
+  dtup.INDICEPAPA = Clip(d.INDICEPAPA.value());
+  dtup.INDICEHIJO = d.CLASIFICA.value();
+  dtup.CODIGOPAPA = parent_value_;
+  dtup.CODIGOHIJO = d.DESDE.value();
+}
+
+bool CostDimensions::SelectChild() {
+  model::GLO& glo = module_.GLO;
+  model::LQCL& d = lqcl_buffer_;
+  glo.FILTRO_OTRO = std::string(kChildKindFilter) + FNSQLFMT(Clip(d.CLASIFICA.value()));
+  bool chosen = Select(kChildValueList);
+  if (chosen) {
+    d.DESDE = tables_->dtup.buffer().CODIGOHIJO.value();
+    lqcl_.Put();
+  }
+  glo.FILTRO_OTRO = "";
+  return chosen;
 }
 
 void CostDimensions::VALOR_PADRE() {

@@ -204,6 +204,16 @@ class CostDimensions {
   // of them is empty.
   void LoadCompanyPairs(model::QDTUP& pair, Queue& pairs);
   void Show(const DimensionKind& kind);
+  // The value lists' buffers primed at the current dimension (tables open):
+  // DTX at the company's value, DTS at the structure's value, DTUP at the
+  // parent/child pair. FindParent reads the parent value's row in DTS.
+  void PrimeCompanyValue();
+  void PrimeStructureValue();
+  bool FindParent();
+  void PrimeChildPair();
+  // The child value list, filtered to the dimension's kind; true when the
+  // clerk chose a value (then in the dimension's row).
+  bool SelectChild();
 
   Module& module_;
   ThreadContext& thread_;

@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 
+#include "capture/novelty_period.h"
+#include "frame/sql_stop.h"
 #include "platform/classlib/error_class.h"
 #include "platform/dufe/fnsqlfmt.h"
 #include "platform/dufe/leervsv.h"
@@ -284,10 +286,7 @@ void NoveltyForm::CloseTables() {
   tables_opened_ = false;
 }
 
-bool NoveltyForm::WithAgreements() {
-  std::string text = Clip(glo().IND_CONVENIO.value());
-  return Numeric(text) && std::strtod(text.c_str(), nullptr) == 1;
-}
+bool NoveltyForm::WithAgreements() { return AsNumber(glo().IND_CONVENIO.value()) == 1; }
 
 int NoveltyForm::Init() {
   int level = CheckRights();
@@ -365,12 +364,8 @@ void NoveltyForm::PrimeFields() {
   model::NVN& n = nvn();
   model::GLO& g = glo();
   const model::EMP& emp = tables_->emp.buffer();
-  n.TIPO_NOM = g.TIPO_NOM.value();
-  n.CLASE_NOM = g.CLASE_NOM.value();
+  SetNoveltyPeriod(n, g);
   n.ENVIO = g.ENVIO.value();
-  n.ANO = g.ANO.value();
-  n.MES = g.MES.value();
-  n.PERIODO = g.PRD.value();
   n.EMPLEADO = emp.EMPLEADO.value();
   n.CCOSTO = emp.CCOSTO.value();
   n.DPTO = emp.DPTO.value();
@@ -408,7 +403,7 @@ void NoveltyForm::PrimeFields() {
 bool NoveltyForm::StatementFailed(std::string_view table_part, const std::string& statement) {
   const ErrorStatus& status = thread().errors();
   session().screen().SetClipboard(statement);
-  std::string text = status.message() + std::string(table_part) + status.file_message() + " " + statement;
+  std::string text = SqlErrorReport(status, statement, {.between = table_part});
   ErrorClass* errors = module().ErrorManagerRef;
   int level = errors ? errors->ThrowMessage(msg::kProgramError, text) : kLevelBenign;
   if (level == kLevelFatal) {
@@ -490,21 +485,12 @@ void NoveltyForm::VER_TABLAS_GENERALES() {
 
 uint8_t NoveltyForm::Run(uint16_t number, uint8_t request_code) {
   if (number != kLookupAgreement) return SecuredWindow::Run(number, request_code);
-  uint8_t substituted = rights_sum() == 0 ? request::kView : request_code;
-  if (Request == request::kView) return response::kCancelled;
-  model::NVN& n = nvn();
-  thread().GlobalRequest = substituted;
-  thread().GlobalResponse = 0;
-  module().procedures().Call(thread(), kSlcCnvab, {n.ANO.value(), n.MES.value(), n.PERIODO.value()});
-  return thread().GlobalResponse;
+  const model::NVN& n = nvn();
+  return RunByName(kSlcCnvab, request_code, {n.ANO.value(), n.MES.value(), n.PERIODO.value()});
 }
 
 uint8_t NoveltyForm::CallList(std::string_view list, const ProcedureArgs& args) {
-  if (Request == request::kView) return response::kCancelled;
-  thread().GlobalRequest = rights_sum() == 0 ? request::kView : request::kSelect;
-  thread().GlobalResponse = 0;
-  module().procedures().Call(thread(), list, args);
-  return thread().GlobalResponse;
+  return RunByName(list, request::kSelect, args);
 }
 
 int NoveltyForm::Kill() {

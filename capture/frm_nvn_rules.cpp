@@ -3,6 +3,7 @@
 // instalment, the other-currency value and the general tables.
 
 #include "capture/frm_nvn.h"
+#include "capture/general_table.h"
 #include "platform/dufe/leervsv.h"
 #include "platform/runtime/strings.h"
 
@@ -23,8 +24,6 @@ bool Blank(const Field& f) {
   if (f.type() == FieldType::kCString || f.type() == FieldType::kString) return Clip(f.Text()).empty();
   return f.Number() == 0;
 }
-
-bool IsS(std::string_view text) { return Upper(Clip(text)) == "S"; }
 
 const std::vector<std::string_view> kAccountControls = {"?NVN:N_PRESTAMO:PROMPT", "?NVN:N_PRESTAMO",
                                                         "?Button15", "?NVN:CUOTA_P:PROMPT", "?NVN:CUOTA_P"};
@@ -474,14 +473,8 @@ void NoveltyForm::CALCULA_VALOR_MONEDA() {
 void NoveltyForm::SELECCIONA_TGE() {
   NoveltyFormTables& t = *tables_;
   Field* value = GeneralTableField(tge_kind_);
-  model::PLT& plt = t.plt.buffer();
-  plt.Clear();
-  plt.CODIGO = tge_table_;
-  t.plt.file().TryFetch(plt.PLTLLAVE);
-  model::WAD& wad = t.wad.buffer();
-  wad.Clear();
-  wad.CODIGO = tge_table_;
-  wad.VALOR = value ? value->Text() : std::string();
+  PrimeGeneralValue(t.plt, t.wad, tge_table_, value ? value->Text() : std::string());
+  const model::WAD& wad = t.wad.buffer();
   if (CallList(kSlcWad) == response::kCompleted && value) value->SetText(wad.VALOR.value());
   Reset(true);
 }
@@ -489,14 +482,8 @@ void NoveltyForm::SELECCIONA_TGE() {
 void NoveltyForm::VALIDA_TGE() {
   NoveltyFormTables& t = *tables_;
   Field* value = GeneralTableField(tge_kind_);
-  model::PLT& plt = t.plt.buffer();
-  plt.Clear();
-  plt.CODIGO = tge_table_;
-  t.plt.file().TryFetch(plt.PLTLLAVE);
+  PrimeGeneralValue(t.plt, t.wad, tge_table_, value ? value->Text() : std::string());
   model::WAD& wad = t.wad.buffer();
-  wad.Clear();
-  wad.CODIGO = tge_table_;
-  wad.VALOR = value ? value->Text() : std::string();
   session().screen().SetWaitCursor(true);
   int found = t.wad.file().TryFetch(wad.WADLLAVE);
   session().screen().SetWaitCursor(false);

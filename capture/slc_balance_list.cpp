@@ -11,34 +11,6 @@ constexpr std::string_view kEmployeeTab = "por préstamo";
 const std::vector<std::string> kSecurable = {std::string(kBalanceSelect), std::string(kBalanceClose),
                                              std::string(kBalanceHelp)};
 
-// A queue field of the same type and width as the field it shows.
-std::unique_ptr<Field> FieldLike(FieldGroup* owner, const Field& source) {
-  const std::string& name = source.name();
-  switch (source.type()) {
-    case FieldType::kCString:
-      return std::make_unique<CStringField>(owner, name, source.size());
-    case FieldType::kString:
-      return std::make_unique<StringField>(owner, name, source.size());
-    case FieldType::kReal:
-      return std::make_unique<RealField>(owner, name);
-    case FieldType::kDecimal:
-      return std::make_unique<DecimalField>(owner, name, source.size(), source.scale());
-    case FieldType::kDate:
-      return std::make_unique<DateField>(owner, name);
-    case FieldType::kTime:
-      return std::make_unique<TimeField>(owner, name);
-    case FieldType::kLong:
-      return std::make_unique<LongField>(owner, name);
-    case FieldType::kShort:
-      return std::make_unique<ShortField>(owner, name);
-    case FieldType::kUShort:
-      return std::make_unique<UShortField>(owner, name);
-    case FieldType::kByte:
-      return std::make_unique<ByteField>(owner, name);
-  }
-  return nullptr;
-}
-
 }  // namespace
 
 BalanceBrowse::BalanceBrowse(BalanceList& window) : BrowseClass(window), owner_(window) {}
@@ -51,7 +23,7 @@ void BalanceBrowse::SetQueueRecord() {
 void BalanceBrowse::Columns(const std::vector<BalanceColumn>& columns, const std::vector<Field*>& hidden) {
   Control& shown = list();
   for (const BalanceColumn& column : columns) {
-    row_fields_.push_back(FieldLike(&row_, *column.source));
+    row_fields_.push_back(NewFieldLike(&row_, column.source->name(), *column.source));
     AddField(*column.source, *row_fields_.back());
     ListColumn c{std::string(column.heading), std::string(column.group), row_fields_.size() - 1,
                  std::string(column.picture)};
@@ -59,7 +31,7 @@ void BalanceBrowse::Columns(const std::vector<BalanceColumn>& columns, const std
     shown.columns.push_back(std::move(c));
   }
   for (Field* field : hidden) {
-    row_fields_.push_back(FieldLike(&row_, *field));
+    row_fields_.push_back(NewFieldLike(&row_, field->name(), *field));
     AddField(*field, *row_fields_.back());
   }
 }

@@ -7,6 +7,7 @@
 
 #include "capture/list_export.h"
 #include "frame/secured_window.h"
+#include "frame/sql_stop.h"
 #include "frame/thread_table.h"
 #include "model/cpt.h"
 #include "model/cptv.h"
@@ -78,13 +79,6 @@ constexpr std::array<Column, 14> kColumns = {{
     {"del Módulo de Ahorros", "", "@s1", "@s1", 20},
     {"Forma de Acumulación", "", "@s1", "@s1", 20},
 }};
-
-// A text read as a number: blank or anything that is not a plain number
-// reads as 0.
-double AsNumber(std::string_view text) {
-  if (!Numeric(text)) return 0;
-  return std::strtod(std::string(text).c_str(), nullptr);
-}
 
 // The list queue: the 14 columns of CPT in list order.
 struct QueueRow : FieldGroup {
@@ -244,15 +238,7 @@ bool SlcCpt::InAgreement() {
 
 void SlcCpt::StopOnSql(const std::string& statement) {
   const ErrorStatus& status = cptv_.file().status();
-  session().screen().SetClipboard(statement);
-  std::string report = status.message() + " " + status.file_message() + " " + statement;
-  std::string question(kStopQuestion);
-  std::string::size_type at = question.find("%Procedure");
-  if (at != std::string::npos) question.replace(at, 10, key());
-  MessageButton answer =
-      Message(report + "||" + question + "|" + std::string(kStopChoices), std::string(kErrorCaption),
-              MessageIcon::kStop, kButtonYes | kButtonNo, kButtonYes);
-  if (answer == kButtonNo) return;
+  if (!StopOnSqlError(*this, key(), status, statement)) return;
   ended_ = true;
   Response = response::kCancelled;
   if (window().is_open()) window().Post(event::kCloseWindow);
@@ -314,18 +300,16 @@ int SlcCpt::Init() {
   toolbar_.Init(w);
   ApplyControlSecurity();
 
-  browse_.AddSortOrder(c.CPTLLAVE1);
-  type_locator_.Init(c.TIPO, w[kTypeEntry]);
-  browse_.AddLocator(type_locator_);
-  browse_.AddSortOrder(c.CPTLLAVE2);
-  policy_locator_.Init(c.POL_PERIOD, w[kPolicyEntry]);
-  browse_.AddLocator(policy_locator_);
-  browse_.AddSortOrder(c.CPTLLAVE3);
-  description_locator_.Init(c.DESCRIPCION, w[kDescriptionEntry]);
-  browse_.AddLocator(description_locator_);
-  browse_.AddSortOrder(c.CPTLLAVE);
-  concept_locator_.Init(c.CONCEPTO, w[kConceptEntry]);
-  browse_.AddLocator(concept_locator_);
+  // One order a tab, each with its entry locator.
+  auto add_order = [&](const Key& key, EntryLocatorClass& locator, Field& field, std::string_view entry) {
+    browse_.AddSortOrder(key);
+    locator.Init(field, w[entry]);
+    browse_.AddLocator(locator);
+  };
+  add_order(c.CPTLLAVE1, type_locator_, c.TIPO, kTypeEntry);
+  add_order(c.CPTLLAVE2, policy_locator_, c.POL_PERIOD, kPolicyEntry);
+  add_order(c.CPTLLAVE3, description_locator_, c.DESCRIPCION, kDescriptionEntry);
+  add_order(c.CPTLLAVE, concept_locator_, c.CONCEPTO, kConceptEntry);
   for (size_t i = 0; i < row_.fields().size(); ++i) browse_.AddField(*c.fields()[i], *row_.fields()[i]);
 
   sort_header_.Init(browse_);

@@ -93,22 +93,6 @@ constexpr std::array<ExportColumn, 14> kExportColumns = {{
     {"Clase", "@s2"},
 }};
 
-// A table read only by this window, over a buffer of its own, so that the
-// caller's rows in the thread's lent buffers stay as they were.
-template <typename R>
-class OwnTable {
- public:
-  OwnTable(Module& module, ThreadContext& thread, Connection& conn) : file_(conn, buffer_, thread.errors()) {
-    file_.SetErrors(module.table_errors());
-  }
-  R& buffer() { return buffer_; }
-  FileManager& file() { return file_; }
-
- private:
-  R buffer_;
-  FileManager file_;
-};
-
 // One listed row; column N shows field N.
 struct ListRow : FieldGroup {
   ListRow() : FieldGroup("LST") {}

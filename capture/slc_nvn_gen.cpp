@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "capture/list_export.h"
+#include "capture/novelty_period.h"
 #include "frame/secured_window.h"
 #include "frame/thread_table.h"
 #include "model/cpt.h"
@@ -93,30 +94,6 @@ constexpr std::array<ExportColumn, 14> kExportColumns = {{
     {"Clase", "@s2"},
     {"Centro de Costo", "@s20"},
 }};
-
-// A table read only by this window, over a buffer of its own, so that the
-// caller's rows in the thread's lent buffers stay as they were.
-template <typename R>
-class OwnTable {
- public:
-  OwnTable(Module& module, ThreadContext& thread, Connection& conn) : file_(conn, buffer_, thread.errors()) {
-    file_.SetErrors(module.table_errors());
-  }
-  R& buffer() { return buffer_; }
-  FileManager& file() { return file_; }
-
- private:
-  R buffer_;
-  FileManager file_;
-};
-
-bool Blank(std::string_view text) { return Clip(text).empty(); }
-
-double AsNumber(std::string_view text) {
-  std::string clipped = Clip(text);
-  if (!Numeric(clipped)) return 0;
-  return std::strtod(clipped.c_str(), nullptr);
-}
 
 // One listed novelty: the 14 columns, then what travels hidden with the row.
 struct ListRow : FieldGroup {
@@ -373,8 +350,7 @@ void QueryWindow::ReadVariables() {
   std::string user = Clip(g.USUARIO.value());
   g.FOTO_TIPO = Read(kPhoto, std::string(kPhoto.key));
   // The flag is a byte: the whole number is taken modulo 256.
-  double by_company = std::fmod(std::trunc(AsNumber(Read(kByCompany, std::string(kByCompany.key)))), 256.0);
-  by_company_ = static_cast<uint8_t>(static_cast<int>(by_company) & 0xFF);
+  by_company_ = AsByte(Read(kByCompany, std::string(kByCompany.key)));
   std::string retired = Read(kRetired, std::string(kRetired.key));
   Read(kControls, std::string(kControls.key));
   g.FOTO_VER = "N";
@@ -398,11 +374,7 @@ int QueryWindow::Init() {
   }
   model::GLO& g = glo();
   model::NVN& nvn = t.nvn.buffer();
-  nvn.TIPO_NOM = g.TIPO_NOM.value();
-  nvn.CLASE_NOM = g.CLASE_NOM.value();
-  nvn.ANO = g.ANO.value();
-  nvn.MES = g.MES.value();
-  nvn.PERIODO = g.PRD.value();
+  SetNoveltyPeriod(nvn, g);
 
   Window& w = window();
   w[kEmployeeEntry].use = &nvn.EMPLEADO;

@@ -47,15 +47,6 @@ constexpr std::string_view kPhotoUserDescription = "Verifica si el Usuario puede
 constexpr std::string_view kTradeKey = "Vepa:CptoOficio";
 constexpr std::string_view kTradeDescription = "Concepto de oficio";
 
-bool Blank(std::string_view text) { return Clip(text).empty(); }
-
-double AsNumber(std::string_view text) {
-  std::string t = Clip(text);
-  while (!t.empty() && t.front() == ' ') t.erase(t.begin());
-  if (!Numeric(t)) return 0;
-  return std::strtod(t.c_str(), nullptr);
-}
-
 // The dimension rows of the form, in window order: prompt text, the kind
 // whose controls they are, and the entry's width.
 struct DimensionRow {
@@ -168,19 +159,36 @@ int NoveltyList::ValidateRecord() {
   return record::kOk;
 }
 
-int NoveltyList::Fetch(FillDirection direction, size_t count) { return BrowseClass::Fetch(direction, count); }
+int NoveltyList::Fetch(FillDirection direction, size_t count) {
+  concepts_read_.clear();
+  employees_read_.clear();
+  int level = BrowseClass::Fetch(direction, count);
+  concepts_read_.clear();
+  employees_read_.clear();
+  return level;
+}
+
+void NoveltyList::ReadOnce(FileManager& file, std::map<std::string, std::vector<Value>>& read,
+                           const std::string& key) {
+  Record& buffer = file.buffer();
+  auto it = read.find(key);
+  if (it != read.end()) {
+    buffer.Restore(it->second);
+    return;
+  }
+  buffer.Clear();
+  buffer.primary_key().components().front()->SetText(key);
+  if (file.TryFetch(buffer.primary_key()) != kLevelBenign) buffer.Clear();
+  read.emplace(key, buffer.Snapshot());
+}
 
 void NoveltyList::SetQueueRecord() {
   Tables& t = *owner_.tables_;
   model::NVN& nvn = t.nvn.buffer();
-  model::CPT& cpt = t.cpt.buffer();
-  cpt.Clear();
-  cpt.CONCEPTO = nvn.CONCEPTO.value();
-  if (t.cpt.file().TryFetch(cpt.CPTLLAVE) != kLevelBenign) cpt.Clear();
+  ReadOnce(t.cpt.file(), concepts_read_, nvn.CONCEPTO.value());
   model::EMP& emp = t.emp.buffer();
-  emp.Clear();
-  emp.EMPLEADO = owner_.AgreementsOne() ? owner_.form().EMPLEADO.value() : nvn.EMPLEADO.value();
-  if (t.emp.file().TryFetch(emp.EMPLLAVE) != kLevelBenign) emp.Clear();
+  ReadOnce(t.emp.file(), employees_read_,
+           owner_.AgreementsOne() ? owner_.form().EMPLEADO.value() : nvn.EMPLEADO.value());
   owner_.loc_.NOMBRE = Utf8Prefix(Clip(emp.APELLIDO.value()) + "  " + Clip(emp.NOMBRE.value()), 45);
   BrowseClass::SetQueueRecord();
 }

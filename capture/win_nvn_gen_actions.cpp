@@ -25,8 +25,6 @@ constexpr std::string_view kCompletedFromEmployee[] = {
     "CCOSTO",      "SUBGRUPO",     "GRUPO",   "NIVEL", "SUC_CIA", "DIVISION",  "SUBDIVISION", "CLASE_EMP",
     "REL_LABORAL", "REL_SINDICAL", "SECCION", "DPTO",  "AREA",    "UBICACION", "PROYECTO",    "PRODUCTO"};
 
-bool Blank(std::string_view text) { return Clip(text).empty(); }
-
 }  // namespace
 
 int FastEntryWindow::TakeInsert() {

@@ -6,8 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "capture/general_table.h"
+#include "capture/novelty_period.h"
 #include "capture/win_nvn_gen.h"
 #include "capture/win_nvn_gen_window.h"
+#include "frame/sql_stop.h"
 #include "platform/classlib/error_class.h"
 #include "platform/dufe/fnsqlfmt.h"
 #include "platform/dufe/leervsv.h"
@@ -75,8 +78,10 @@ constexpr DimensionHandler kDimensionHandlers[] = {
     {"?A_NVN:PRODUCTO", "?Button35", "Producto", "Producto"},
 };
 
-bool Blank(std::string_view text) { return Clip(text).empty(); }
-bool IsS(std::string_view text) { return Clip(text) == "S"; }
+// The chosen general value, cut to the entry's width.
+void TakeGeneralValue(CStringField& target, const model::WAD& wad) {
+  target = Utf8Prefix(wad.VALOR.value(), static_cast<size_t>(target.size() - 1));
+}
 
 void CopyNamed(Record& to, const Record& from, std::string_view name) {
   Field* target = to.FindField(name);
@@ -350,15 +355,10 @@ void FastEntryWindow::VER_EMPZ() {
 
 void FastEntryWindow::ReportSqlError() {
   const ErrorStatus& status = thread().errors();
-  std::string report = std::string(kSqlErrorText) + status.message() + " " + status.file_message() + " " +
-                       Clip(loc_.SQL.value());
-  std::string question(kStopQuestion);
-  std::string::size_type at = question.find("%Procedure");
-  if (at != std::string::npos) question.replace(at, 10, key());
-  MessageButton answer =
-      Message(report + "||" + question + "|" + std::string(kStopChoices), std::string(kErrorCaption),
-              MessageIcon::kStop, kButtonYes | kButtonNo, kButtonYes);
-  if (answer == kButtonNo) return;
+  // This window leaves the clipboard as it was.
+  if (!StopOnSqlError(*this, key(), status, Clip(loc_.SQL.value()),
+                      {.lead = kSqlErrorText, .to_clipboard = false}))
+    return;
   // The clerk ends this window; the hub and the process go on.
   ended_ = true;
   if (window().is_open()) window().Post(event::kCloseWindow);
@@ -457,8 +457,8 @@ void FastEntryWindow::CONFIGURA_CAMPOS() {
   ErrorStatus& status = thread().errors();
   loc_.SALDO_MODULO = VARCPTGEN(conn, cpt.CONCEPTO.value(), "", kBalanceVariable, status);
   if (Blank(loc_.SALDO_MODULO.value())) {
-    if (IsS(cpt.MOD_PREST.value())) loc_.SALDO_MODULO = "PR";
-    if (IsS(cpt.MOD_AHORRO.value())) loc_.SALDO_MODULO = "AH";
+    if (IsCapitalS(cpt.MOD_PREST.value())) loc_.SALDO_MODULO = "PR";
+    if (IsCapitalS(cpt.MOD_AHORRO.value())) loc_.SALDO_MODULO = "AH";
   }
   ShowControls(kAccountControls, false);
   C(kAccount).required = false;
@@ -528,7 +528,7 @@ void FastEntryWindow::CARGA_LIBRANZA() {
   const model::LIB& lib = t.lib.buffer();
   a.CPTO_ASOC = "";
   a.OPERACION = "";
-  if (IsS(t.cpt.buffer().MOD_PREST.value())) {
+  if (IsCapitalS(t.cpt.buffer().MOD_PREST.value())) {
     a.CUOTA_P = lib.CUOTA_P.value();
     if (!Blank(lib.CPTO_ASOC.value())) {
       a.CPTO_ASOC = lib.CPTO_ASOC.value();
@@ -598,48 +598,43 @@ int FastEntryWindow::TakeGeneralTable(std::string_view kind, bool button) {
   }
   CStringField* target = GeneralField(kind);
   const model::WAD& wad = tables_->wad.buffer();
-  auto take = [&] { *target = Utf8Prefix(wad.VALOR.value(), static_cast<size_t>(target->size() - 1)); };
-  if (button) {
-    Update();
-    if (Blank(code)) return kLevelBenign;
+  // The request of VALIDA_TGE and SELECCIONA_TGE.
+  auto request = [&] {
     loc_.TGE_TABLA = code;
     loc_.TGE_ERROR = "";
     loc_.TGE_CLASE = kind;
+  };
+  if (button) {
+    Update();
+    if (Blank(code)) return kLevelBenign;
+    request();
     SELECCIONA_TGE();
-    take();
+    TakeGeneralValue(*target, wad);
     window().Display();
     return kLevelBenign;
   }
   // Without a table the field is free text.
   if (Blank(code) || !Wanted(label)) return kLevelBenign;
-  loc_.TGE_TABLA = code;
-  loc_.TGE_ERROR = "";
-  loc_.TGE_CLASE = kind;
+  request();
   VALIDA_TGE();
   if (Clip(loc_.TGE_ERROR.value()) == "1") return Reselect(label);
-  take();
+  TakeGeneralValue(*target, wad);
   window().Display();
   return kLevelBenign;
 }
 
 void FastEntryWindow::VALIDA_TGE() {
   Tables& t = *tables_;
-  model::PLT& plt = t.plt.buffer();
-  model::WAD& wad = t.wad.buffer();
+  const model::WAD& wad = t.wad.buffer();
   CStringField* target = GeneralField(loc_.TGE_CLASE.value());
   if (!target) return;
-  plt.Clear();
-  plt.CODIGO = loc_.TGE_TABLA.value();
-  t.plt.file().TryFetch(plt.PLTLLAVE);
-  wad.Clear();
-  wad.CODIGO = loc_.TGE_TABLA.value();
-  wad.VALOR = target->value();
+  PrimeGeneralValue(t.plt, t.wad, loc_.TGE_TABLA.value(), target->value());
   if (t.wad.file().TryFetch(wad.WADLLAVE) != kLevelBenign) {
     if (!Select(kGeneralValueList)) {
       loc_.TGE_ERROR = "1";
       return;
     }
-    *target = Utf8Prefix(wad.VALOR.value(), static_cast<size_t>(target->size() - 1));
+    TakeGeneralValue(*target, wad);
   }
   RestoreRequest();
   Reset(false);
@@ -647,19 +642,12 @@ void FastEntryWindow::VALIDA_TGE() {
 
 void FastEntryWindow::SELECCIONA_TGE() {
   Tables& t = *tables_;
-  model::PLT& plt = t.plt.buffer();
-  model::WAD& wad = t.wad.buffer();
+  const model::WAD& wad = t.wad.buffer();
   CStringField* target = GeneralField(loc_.TGE_CLASE.value());
   if (!target) return;
-  plt.Clear();
-  plt.CODIGO = loc_.TGE_TABLA.value();
-  t.plt.file().TryFetch(plt.PLTLLAVE);
-  wad.Clear();
-  wad.CODIGO = loc_.TGE_TABLA.value();
-  wad.VALOR = target->value();
+  PrimeGeneralValue(t.plt, t.wad, loc_.TGE_TABLA.value(), target->value());
   uint8_t before = Response;
-  if (Select(kGeneralValueList))
-    *target = Utf8Prefix(wad.VALOR.value(), static_cast<size_t>(target->size() - 1));
+  if (Select(kGeneralValueList)) TakeGeneralValue(*target, wad);
   Response = before;
   RestoreRequest();
   Reset(false);
@@ -680,13 +668,7 @@ void FastEntryWindow::VER_TABLAS_GENERALES() {
 // --- period keys, buttons, list filter ---------------------------------------------------
 
 void FastEntryWindow::LLAVE_PERIODO() {
-  model::GLO& g = glo();
-  model::NVN& nvn = tables_->nvn.buffer();
-  nvn.TIPO_NOM = g.TIPO_NOM.value();
-  nvn.CLASE_NOM = g.CLASE_NOM.value();
-  nvn.ANO = g.ANO.value();
-  nvn.MES = g.MES.value();
-  nvn.PERIODO = g.PRD.value();
+  SetNoveltyPeriod(tables_->nvn.buffer(), glo());
   window().Display();
 }
 

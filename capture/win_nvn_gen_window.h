@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -221,7 +222,14 @@ class NoveltyList : public BrowseClass {
   void SetQueueRecord() override;
 
  private:
+  // Reads the row of `key` into `file`'s buffer (cleared when there is
+  // none), once a reading: a page's rows share a few concepts and one
+  // employee.
+  void ReadOnce(FileManager& file, std::map<std::string, std::vector<Value>>& read, const std::string& key);
+
   FastEntryWindow& owner_;
+  // The concept and employee rows read in the current reading, by code.
+  std::map<std::string, std::vector<Value>> concepts_read_, employees_read_;
 };
 
 class FastEntryWindow : public SecuredWindow {

@@ -71,6 +71,15 @@ uint8_t SecuredWindow::Run(uint16_t number, uint8_t request_code) {
   return WindowManager::Run(number, substituted);
 }
 
+uint8_t SecuredWindow::RunByName(std::string_view name, uint8_t request_code, const ProcedureArgs& args) {
+  uint8_t substituted = rights_sum_ == 0 ? request::kView : request_code;
+  if (Request == request::kView) return response::kCancelled;
+  thread().GlobalRequest = substituted;
+  thread().GlobalResponse = 0;
+  module_.procedures().Call(thread(), name, args);
+  return thread().GlobalResponse;
+}
+
 uint8_t SecuredWindow::Run() {
   uint8_t answer = WindowManager::Run();
   if (kind_ == Kind::kForm && Request == request::kView) return response::kCancelled;

@@ -59,6 +59,10 @@ class SecuredWindow : public WindowManager {
   void SetHasLookups(bool on) { has_lookups_ = on; }
   // The relations the window opened, closed by Kill in this order.
   void AddOpenedRelation(RelationManager& relation) { relations_.push_back(&relation); }
+  // Run's view substitution for a procedure opened by name on this thread
+  // with `args`: a window opened for viewing opens nothing (cancelled);
+  // otherwise the procedure's GlobalResponse.
+  uint8_t RunByName(std::string_view name, uint8_t request_code, const ProcedureArgs& args = {});
 
  private:
   Module& module_;

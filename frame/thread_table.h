@@ -2,7 +2,8 @@
 // caller lent for the table (so rows pass both ways, as the suite's shared
 // buffers do), or a buffer of its own when none was lent, with a table
 // manager over it. Lend() lends the buffer in turn to the procedures that
-// this one opens on the same thread.
+// this one opens on the same thread. OwnTable is a table over a buffer that
+// is only ever the procedure's own.
 #pragma once
 
 #include <optional>
@@ -52,6 +53,26 @@ class ThreadTable {
   FileManager file_;
   RelationManager relation_;
   std::optional<LentBuffers::Loan> loan_;
+};
+
+// A table read only by one procedure, over a buffer of its own that is never
+// lent, so that the caller's rows in the thread's lent buffers stay as they
+// were.
+template <typename R>
+class OwnTable {
+ public:
+  OwnTable(Module& module, ThreadContext& thread, Connection& conn) : file_(conn, buffer_, thread.errors()) {
+    file_.SetErrors(module.table_errors());
+  }
+  OwnTable(const OwnTable&) = delete;
+  OwnTable& operator=(const OwnTable&) = delete;
+
+  R& buffer() { return buffer_; }
+  FileManager& file() { return file_; }
+
+ private:
+  R buffer_;
+  FileManager file_;
 };
 
 }  // namespace koru

@@ -6,6 +6,8 @@
 
 #include "frame/process_log.h"
 #include "frame/secured_window.h"
+#include "frame/sql_stop.h"
+#include "frame/thread_table.h"
 #include "model/cnm.h"
 #include "model/cns.h"
 #include "model/cnv.h"
@@ -110,74 +112,53 @@ const std::vector<std::string> kActions = {"?Button9", "?Button4",  "?Button5", 
 const std::vector<std::string> kAgreementControls = {"?GLO:CONVENIO:PROMPT", "?GLO:CONVENIO", "?CallLookup:4",
                                                      "?GLO:CONVENIO_H", "?CallLookup:5"};
 
-bool Blank(std::string_view text) { return Clip(text).empty(); }
-
-// A text read as a number: blank or anything that is not a plain number
-// reads as 0.
-double AsNumber(std::string_view text) {
-  if (!Numeric(text)) return 0;
-  return std::strtod(std::string(text).c_str(), nullptr);
-}
-
-bool IsS(std::string_view text) { return Upper(Clip(text)) == "S"; }
-
-// One table of the thread: its record buffer and its table manager.
-template <typename R>
-struct Table {
-  Table(Connection& conn, ErrorStatus& status, TableErrorHandler* errors) : file(conn, buffer, status) {
-    file.SetErrors(errors);
-  }
-  R buffer;
-  FileManager file;
-};
-
 // What the hub opens: the relations, in their order, and the tables it
 // registers for use. They stay open while the procedures it opens run.
 struct HubTables {
-  HubTables(Connection& c, ErrorStatus& s, TableErrorHandler* e)
-      : cnm(c, s, e),
-        cns(c, s, e),
-        env(c, s, e),
-        mnd(c, s, e),
-        nvn(c, s, e),
-        ptud(c, s, e),
-        vsv(c, s, e),
-        vsy(c, s, e),
-        cpr(c, s, e),
-        nom(c, s, e),
-        tnm(c, s, e),
-        emv(c, s, e),
-        trc(c, s, e),
-        dtr(c, s, e),
-        dts(c, s, e),
-        dtx(c, s, e),
-        mndc(c, s, e),
-        cnv(c, s, e),
-        hsl(c, s, e),
-        emph(c, s, e),
-        emp(c, s, e) {}
+  HubTables(Module& m, ThreadContext& t, Connection& c)
+      : cnm(m, t, c),
+        cns(m, t, c),
+        env(m, t, c),
+        mnd(m, t, c),
+        nvn(m, t, c),
+        ptud(m, t, c),
+        vsv(m, t, c),
+        vsy(m, t, c),
+        cpr(m, t, c),
+        nom(m, t, c),
+        tnm(m, t, c),
+        emv(m, t, c),
+        trc(m, t, c),
+        dtr(m, t, c),
+        dts(m, t, c),
+        dtx(m, t, c),
+        mndc(m, t, c),
+        cnv(m, t, c),
+        hsl(m, t, c),
+        emph(m, t, c),
+        emp(m, t, c) {}
 
-  Table<model::CNM> cnm;
-  Table<model::CNS> cns;
-  Table<model::ENV> env;
-  Table<model::MND> mnd;
-  Table<model::NVN> nvn;
-  Table<model::PTUD> ptud;
-  Table<model::VSV> vsv;
-  Table<model::VSY> vsy;
-  Table<model::CPR> cpr;
-  Table<model::NOM> nom;
-  Table<model::TNM> tnm;
-  Table<model::EMV> emv;
-  Table<model::TRC> trc;
-  Table<model::DTR> dtr;
-  Table<model::DTS> dts;
-  Table<model::DTX> dtx;
-  Table<model::MNDC> mndc;
-  Table<model::CNV> cnv;
-  Table<model::HSL> hsl;
-  Table<model::EMPH> emph;
-  Table<model::EMP> emp;
+  OwnTable<model::CNM> cnm;
+  OwnTable<model::CNS> cns;
+  OwnTable<model::ENV> env;
+  OwnTable<model::MND> mnd;
+  OwnTable<model::NVN> nvn;
+  OwnTable<model::PTUD> ptud;
+  OwnTable<model::VSV> vsv;
+  OwnTable<model::VSY> vsy;
+  OwnTable<model::CPR> cpr;
+  OwnTable<model::NOM> nom;
+  OwnTable<model::TNM> tnm;
+  OwnTable<model::EMV> emv;
+  OwnTable<model::TRC> trc;
+  OwnTable<model::DTR> dtr;
+  OwnTable<model::DTS> dts;
+  OwnTable<model::DTX> dtx;
+  OwnTable<model::MNDC> mndc;
+  OwnTable<model::CNV> cnv;
+  OwnTable<model::HSL> hsl;
+  OwnTable<model::EMPH> emph;
+  OwnTable<model::EMP> emp;
   // The fast entry's form buffer: the thread's second novelty buffer, kept
   // while the hub runs so that the fast entry shows at its next opening what
   // the previous one left.
@@ -185,28 +166,28 @@ struct HubTables {
 
   // A payroll class relates to its payrolls and their periods; a currency
   // to its conversions.
-  RelationManager cnm_relation{cnm.file, {&nom.file, &cpr.file}};
-  RelationManager cns_relation{cns.file, {}};
-  RelationManager env_relation{env.file, {}};
-  RelationManager mnd_relation{mnd.file, {&mndc.file}};
-  RelationManager nvn_relation{nvn.file, {}};
-  RelationManager ptud_relation{ptud.file, {}};
-  RelationManager vsv_relation{vsv.file, {}};
-  RelationManager vsy_relation{vsy.file, {}};
+  RelationManager cnm_relation{cnm.file(), {&nom.file(), &cpr.file()}};
+  RelationManager cns_relation{cns.file(), {}};
+  RelationManager env_relation{env.file(), {}};
+  RelationManager mnd_relation{mnd.file(), {&mndc.file()}};
+  RelationManager nvn_relation{nvn.file(), {}};
+  RelationManager ptud_relation{ptud.file(), {}};
+  RelationManager vsv_relation{vsv.file(), {}};
+  RelationManager vsy_relation{vsy.file(), {}};
 
   std::vector<RelationManager*> Relations() {
     return {&cnm_relation, &cns_relation,  &env_relation, &mnd_relation,
             &nvn_relation, &ptud_relation, &vsv_relation, &vsy_relation};
   }
   std::vector<FileManager*> UsedFiles() {
-    return {&cpr.file, &nom.file,  &tnm.file, &emv.file, &trc.file,  &dtr.file, &dts.file,
-            &dtx.file, &mndc.file, &cnv.file, &hsl.file, &emph.file, &emp.file};
+    return {&cpr.file(), &nom.file(),  &tnm.file(), &emv.file(), &trc.file(),  &dtr.file(), &dts.file(),
+            &dtx.file(), &mndc.file(), &cnv.file(), &hsl.file(), &emph.file(), &emp.file()};
   }
   std::vector<Record*> Buffers() {
-    return {&cnm.buffer, &cns.buffer,  &env.buffer, &mnd.buffer, &nvn.buffer,  &ptud.buffer,
-            &vsv.buffer, &vsy.buffer,  &cpr.buffer, &nom.buffer, &tnm.buffer,  &emv.buffer,
-            &trc.buffer, &dtr.buffer,  &dts.buffer, &dtx.buffer, &mndc.buffer, &cnv.buffer,
-            &hsl.buffer, &emph.buffer, &emp.buffer, &a_nvn};
+    return {&cnm.buffer(), &cns.buffer(),  &env.buffer(), &mnd.buffer(), &nvn.buffer(),  &ptud.buffer(),
+            &vsv.buffer(), &vsy.buffer(),  &cpr.buffer(), &nom.buffer(), &tnm.buffer(),  &emv.buffer(),
+            &trc.buffer(), &dtr.buffer(),  &dts.buffer(), &dtx.buffer(), &mndc.buffer(), &cnv.buffer(),
+            &hsl.buffer(), &emph.buffer(), &emp.buffer(), &a_nvn};
   }
 };
 
@@ -315,24 +296,24 @@ void Hub::DefineWindow() {
     c.x = x;
     c.y = y;
     c.width = width;
-    c.height = 14;
+    c.height = 12;
   };
   prompt("?GLO:TIPO_NOM:PROMPT", "Nómina :", 8, 10);
   entry(ControlKind::kEntry, "?GLO:TIPO_NOM", &g.TIPO_NOM, 4, 82, 10);
   entry(ControlKind::kEntry, "?GLO:CLASE_NOM", &g.CLASE_NOM, 4, 110, 10);
-  button("?CallLookup:2", "...", 138, 9, 12);
+  button("?CallLookup:2", "...", 144, 9, 12);
   // The descriptions show the rows that the tables hold; bound once the
   // tables are made, in Init.
-  entry(ControlKind::kString, "?NOM:DESCRIPCION", nullptr, 30, 154, 10);
+  entry(ControlKind::kString, "?NOM:DESCRIPCION", nullptr, 30, 160, 10);
   prompt("?GLO:ANO:PROMPT", "Período de Proceso :", 8, 26);
   entry(ControlKind::kEntry, "?GLO:ANO", &g.ANO, 4, 82, 26);
   entry(ControlKind::kEntry, "?GLO:MES", &g.MES, 2, 110, 26);
-  button("?CallLookup", "...", 138, 25, 12);
-  entry(ControlKind::kString, "?CPR:DESCRIPCION", nullptr, 30, 154, 26);
+  button("?CallLookup", "...", 144, 25, 12);
+  entry(ControlKind::kString, "?CPR:DESCRIPCION", nullptr, 30, 160, 26);
   entry(ControlKind::kEntry, "?GLO:ENVIO", &g.ENVIO, 2, 82, 42);
   prompt("?GLO:ENVIO_D:PROMPT", "Envio :", 8, 42);
-  button("?CallLookup:3", "...", 138, 41, 12);
-  entry(ControlKind::kString, "?ENV:DESCRIPCION", nullptr, 30, 154, 42);
+  button("?CallLookup:3", "...", 144, 41, 12);
+  entry(ControlKind::kString, "?ENV:DESCRIPCION", nullptr, 30, 160, 42);
   Control& group = w.Add(ControlKind::kGroup, "?GROUP1");
   group.text = "Convenios ";
   group.x = 4;
@@ -365,11 +346,11 @@ void Hub::DefineWindow() {
 int Hub::OpenTables() {
   Connection* conn = thread().connection();
   if (!conn) return kLevelFatal;
-  tables_ = std::make_unique<HubTables>(*conn, thread().errors(), module().table_errors());
+  tables_ = std::make_unique<HubTables>(module(), thread(), *conn);
   Window& w = window();
-  w["?NOM:DESCRIPCION"].use = &tables_->nom.buffer.DESCRIPCION;
-  w["?CPR:DESCRIPCION"].use = &tables_->cpr.buffer.DESCRIPCION;
-  w["?ENV:DESCRIPCION"].use = &tables_->env.buffer.DESCRIPCION;
+  w["?NOM:DESCRIPCION"].use = &tables_->nom.buffer().DESCRIPCION;
+  w["?CPR:DESCRIPCION"].use = &tables_->cpr.buffer().DESCRIPCION;
+  w["?ENV:DESCRIPCION"].use = &tables_->env.buffer().DESCRIPCION;
   for (RelationManager* r : tables_->Relations()) {
     if (r->Open() != kLevelBenign) return kLevelFatal;
     AddOpenedRelation(*r);
@@ -401,7 +382,7 @@ int Hub::Init() {
   if (OpenTables() != kLevelBenign) return kLevelFatal;
   // Statements that compare composite keys join their columns with the
   // concatenation operator of the database in use.
-  glo().DRIVERPEGAR = DriverConcatOperator(tables_->nvn.file.connection().engine());
+  glo().DRIVERPEGAR = DriverConcatOperator(tables_->nvn.file().connection().engine());
 
   if (unattended()) {
     LEER_VARIABLES();
@@ -442,13 +423,8 @@ int Hub::Kill() {
 uint8_t Hub::Run(uint16_t number, uint8_t request_code) {
   if (number != kLookupAgreement) return SecuredWindow::Run(number, request_code);
   // The dispatcher's rule, then the list with its three arguments.
-  uint8_t substituted = rights_sum() == 0 ? request::kView : request_code;
-  if (Request == request::kView) return response::kCancelled;
-  model::GLO& g = glo();
-  thread().GlobalRequest = substituted;
-  thread().GlobalResponse = 0;
-  module().procedures().Call(thread(), kSlcCnvab, {g.ANO.value(), g.MES.value(), g.PRD.value()});
-  return thread().GlobalResponse;
+  const model::GLO& g = glo();
+  return RunByName(kSlcCnvab, request_code, {g.ANO.value(), g.MES.value(), g.PRD.value()});
 }
 
 void Hub::VER_BOTONES() {
@@ -463,7 +439,7 @@ void Hub::VER_BOTONES() {
     for (const std::string& label : kAgreementControls) w[label].SetHidden(false);
     if (Blank(g.CONVENIO.value()) || Blank(g.CONVENIO_H.value())) loc_.ERROR = 1;
   }
-  const model::ENV& env = tables_->env.buffer;
+  const model::ENV& env = tables_->env.buffer();
   if (Clip(env.AUTOMATICO.value()) == "S")
     Message(std::string(kAutomaticText), std::string(kAutomaticCaption), MessageIcon::kInformation);
   if (loc_.ERROR.value() == 1) {
@@ -498,35 +474,35 @@ void Hub::RefuseKey(std::string_view text, std::string_view focus) {
 void Hub::VALIDA_LLAVES() {
   model::GLO& g = glo();
   HubTables& t = *tables_;
-  model::CPR& cpr = t.cpr.buffer;
+  model::CPR& cpr = t.cpr.buffer();
   cpr.Clear();
   cpr.TIPO_NOM = g.TIPO_NOM.value();
   cpr.CLASE_NOM = g.CLASE_NOM.value();
   cpr.ANO = g.ANO.value();
   cpr.MES = g.MES.value();
   cpr.PERIODO = g.PRD.value();
-  if (t.cpr.file.TryFetch(cpr.CPRLLAVE) != kLevelBenign) RefuseKey(kNoPeriod, "?GLO:TIPO_NOM");
+  if (t.cpr.file().TryFetch(cpr.CPRLLAVE) != kLevelBenign) RefuseKey(kNoPeriod, "?GLO:TIPO_NOM");
 
-  model::TNM& tnm = t.tnm.buffer;
+  model::TNM& tnm = t.tnm.buffer();
   tnm.Clear();
   tnm.TIPO_NOM = g.TIPO_NOM.value();
-  if (t.tnm.file.TryFetch(tnm.TNMLLAVE) != kLevelBenign) RefuseKey(kNoPayrollType, "?GLO:TIPO_NOM");
+  if (t.tnm.file().TryFetch(tnm.TNMLLAVE) != kLevelBenign) RefuseKey(kNoPayrollType, "?GLO:TIPO_NOM");
 
-  model::CNM& cnm = t.cnm.buffer;
+  model::CNM& cnm = t.cnm.buffer();
   cnm.Clear();
   cnm.CLASE_NOM = g.CLASE_NOM.value();
-  if (t.cnm.file.TryFetch(cnm.CNMLLAVE) != kLevelBenign) RefuseKey(kNoPayrollClass, "?GLO:TIPO_NOM");
+  if (t.cnm.file().TryFetch(cnm.CNMLLAVE) != kLevelBenign) RefuseKey(kNoPayrollClass, "?GLO:TIPO_NOM");
 
-  model::ENV& env = t.env.buffer;
+  model::ENV& env = t.env.buffer();
   env.Clear();
   env.ENVIO = g.ENVIO.value();
-  if (t.env.file.TryFetch(env.ENVLLAVE) != kLevelBenign) RefuseKey(kNoBatch, "?GLO:ENVIO");
+  if (t.env.file().TryFetch(env.ENVLLAVE) != kLevelBenign) RefuseKey(kNoBatch, "?GLO:ENVIO");
 
   if (WithAgreements()) {
-    model::CNV& cnv = t.cnv.buffer;
+    model::CNV& cnv = t.cnv.buffer();
     cnv.Clear();
     cnv.CONVENIO = g.CONVENIO.value();
-    if (t.cnv.file.TryFetch(cnv.CNVLLAVE) != kLevelBenign) RefuseKey(kNoAgreement, "?GLO:CONVENIO");
+    if (t.cnv.file().TryFetch(cnv.CNVLLAVE) != kLevelBenign) RefuseKey(kNoAgreement, "?GLO:CONVENIO");
   }
 }
 
@@ -537,7 +513,7 @@ bool Hub::VER_ENVIO_GENERADO() {
              "NVN.CLASE_NOM = " + FNSQLFMT(g.CLASE_NOM) + " AND " + "NVN.ANO = " + FNSQLFMT(g.ANO) + " AND " +
              "NVN.MES = " + FNSQLFMT(g.MES) + " AND " + "NVN.PERIODO = " + FNSQLFMT(g.PRD) + " AND " +
              "NVN.ENVIO = " + FNSQLFMT(g.ENVIO);
-  FileManager& nvn = tables_->nvn.file;
+  FileManager& nvn = tables_->nvn.file();
   bool ran = nvn.SetSql(Clip(loc_.SQL.value()));
   VER_ERROR_SQL();
   // A check that could not be made must not pass for an empty batch: the
@@ -574,7 +550,7 @@ void Hub::LANZA_ANTICIPOS() {
 void Hub::LEER_VARIABLES() {
   loc_.LEYO_VSY = 0;
   loc_.SQL = std::string(kSystemVariablesSql);
-  FileManager& vsy = tables_->vsy.file;
+  FileManager& vsy = tables_->vsy.file();
   bool ran = vsy.SetSql(Clip(loc_.SQL.value()));
   if (!VER_ERROR_SQL()) return;
   int read = ran ? vsy.Next() : kLevelNotify;
@@ -582,7 +558,7 @@ void Hub::LEER_VARIABLES() {
   if (read == kLevelBenign) {
     loc_.LEYO_VSY = 1;
   } else {
-    tables_->vsy.buffer.Clear();
+    tables_->vsy.buffer().Clear();
   }
   model::GLO& g = glo();
   model::ZEB& zeb = module().ZEB;
@@ -597,20 +573,13 @@ void Hub::LEER_VARIABLES() {
 bool Hub::VER_ERROR_SQL() {
   const ErrorStatus& status = thread().errors();
   if (status.message().empty()) return true;
-  std::string report =
-      std::string(kSqlError) + status.message() + " " + status.file_message() + " " + Clip(loc_.SQL.value());
+  std::string report = SqlErrorReport(status, Clip(loc_.SQL.value()), {.lead = kSqlError});
   if (unattended()) {
     LogLine(report);
     return true;
   }
   // The stop message: the clerk goes on, or ends the hub.
-  std::string question(kStopQuestion);
-  std::string::size_type at = question.find("%Procedure");
-  if (at != std::string::npos) question.replace(at, 10, std::string(kHubKey));
-  MessageButton answer =
-      Message(report + "||" + question + "|" + std::string(kStopChoices), std::string(kErrorCaption),
-              MessageIcon::kStop, kButtonYes | kButtonNo, kButtonYes);
-  if (answer == kButtonNo) return true;
+  if (!AskToEndProcedure(*this, kHubKey, report)) return true;
   ended_ = true;
   if (window().is_open()) window().Post(event::kCloseWindow);
   return false;
@@ -701,10 +670,10 @@ int Hub::TakeAccepted() {
 
   model::GLO& g = glo();
   HubTables& t = *tables_;
-  model::NOM& nom = t.nom.buffer;
-  model::CPR& cpr = t.cpr.buffer;
-  model::ENV& env = t.env.buffer;
-  model::CNV& cnv = t.cnv.buffer;
+  model::NOM& nom = t.nom.buffer();
+  model::CPR& cpr = t.cpr.buffer();
+  model::ENV& env = t.env.buffer();
+  model::CNV& cnv = t.cnv.buffer();
   auto payroll_follow_up = [&] {
     g.CLASE_NOM = nom.CLASE_NOM.value();
     VER_BOTONES();
@@ -716,23 +685,24 @@ int Hub::TakeAccepted() {
   };
 
   if (is("?GLO:TIPO_NOM")) {
-    if (TakeTypedKey(g.TIPO_NOM, nom.TIPO_NOM, t.nom.file, nom.NOMLLAVE, kLookupPayroll)) payroll_follow_up();
+    if (TakeTypedKey(g.TIPO_NOM, nom.TIPO_NOM, t.nom.file(), nom.NOMLLAVE, kLookupPayroll))
+      payroll_follow_up();
   } else if (is("?CallLookup:2")) {
     TakeLookupButton(g.TIPO_NOM, nom.TIPO_NOM, kLookupPayroll);
     payroll_follow_up();
   } else if (is("?GLO:ANO")) {
-    if (TakeTypedKey(g.ANO, cpr.ANO, t.cpr.file, cpr.CPRLLAVE, kLookupPeriod)) period_follow_up();
+    if (TakeTypedKey(g.ANO, cpr.ANO, t.cpr.file(), cpr.CPRLLAVE, kLookupPeriod)) period_follow_up();
   } else if (is("?CallLookup")) {
     TakeLookupButton(g.ANO, cpr.ANO, kLookupPeriod);
     period_follow_up();
   } else if (is("?GLO:ENVIO")) {
-    if (TakeTypedKey(g.ENVIO, env.ENVIO, t.env.file, env.ENVLLAVE, kLookupBatch)) VER_BOTONES();
+    if (TakeTypedKey(g.ENVIO, env.ENVIO, t.env.file(), env.ENVLLAVE, kLookupBatch)) VER_BOTONES();
   } else if (is("?CallLookup:3")) {
     TakeLookupButton(g.ENVIO, env.ENVIO, kLookupBatch);
     VER_BOTONES();
   } else if (is("?GLO:CONVENIO")) {
     if (WithAgreements() &&
-        TakeTypedKey(g.CONVENIO, cnv.CONVENIO, t.cnv.file, cnv.CNVLLAVE, kLookupAgreement))
+        TakeTypedKey(g.CONVENIO, cnv.CONVENIO, t.cnv.file(), cnv.CNVLLAVE, kLookupAgreement))
       AgreementFollowUp();
   } else if (is("?CallLookup:4")) {
     if (WithAgreements()) {
@@ -743,7 +713,7 @@ int Hub::TakeAccepted() {
     }
   } else if (is("?GLO:CONVENIO_H")) {
     if (WithAgreements() &&
-        TakeTypedKey(g.CONVENIO_H, cnv.CONVENIO, t.cnv.file, cnv.CNVLLAVE, kLookupAgreement))
+        TakeTypedKey(g.CONVENIO_H, cnv.CONVENIO, t.cnv.file(), cnv.CNVLLAVE, kLookupAgreement))
       VER_BOTONES();
   } else if (is("?CallLookup:5")) {
     if (WithAgreements()) {

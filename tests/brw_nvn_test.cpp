@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "fixtures/module_fixture.h"
+#include "fixtures/capture_fixture.h"
 #include "model/cpr.h"
 #include "model/emp.h"
 #include "model/lqe.h"
@@ -44,31 +44,16 @@ struct ExportCall {
   std::string selector, title, file_base;
 };
 
-class BrwNvnTest : public testing::ModuleFixture {
+class BrwNvnTest : public testing::CaptureFixture {
  protected:
   void SetUp() override {
     // The hub's payroll context: the administrative fortnight, batch 01.
-    model::GLO& g = module_->GLO;
-    g.TIPO_NOM = "01";
-    g.CLASE_NOM = "01";
-    g.ANO = "2026";
-    g.MES = "12";
-    g.PRD = "02";
-    g.ENVIO = "01";
-    g.IND_CONVENIO = "";
+    SetHubContext();
     // The hub: lends its period row (and, when a test says so, a final
     // settlement) and opens the browse on its own thread.
     module_->procedures().Register("Prueba:Hub", [this](ThreadContext& t, const ProcedureArgs&) {
-      model::CPR cpr;
-      FileManager periods(*t.connection(), cpr, t.errors());
-      periods.Open();
-      cpr.TIPO_NOM = "01";
-      cpr.CLASE_NOM = "01";
-      cpr.ANO = "2026";
-      cpr.MES = "12";
-      cpr.PERIODO = "02";
-      EXPECT_EQ(periods.TryFetch(cpr.CPRLLAVE), kLevelBenign);
-      auto cpr_loan = module_->siblings().buffers().Lend(t, cpr);
+      testing::LentPeriod period(*module_, t, testing::OpenPeriod());
+      EXPECT_TRUE(period.found());
       model::LQE lqe;
       std::optional<LentBuffers::Loan> lqe_loan;
       if (settled_) {
@@ -82,7 +67,6 @@ class BrwNvnTest : public testing::ModuleFixture {
       }
       returned_ = true;
       response_ = t.GlobalResponse;
-      periods.Close();
     });
     if (const Procedure* form = module_->procedures().Find("Vepa:FrmNVN")) real_form_ = *form;
     // The novelty form: notes what it was handed; inserts concept 0040 for
@@ -151,18 +135,6 @@ class BrwNvnTest : public testing::ModuleFixture {
     ASSERT_NE(screen_->FindWindow(kTitle), nullptr);
   }
 
-  void Sql(const std::string& statement) {
-    auto conn = db_.Connect();
-    ASSERT_TRUE(conn->Execute(statement)) << statement << ": " << conn->error().message;
-  }
-  std::vector<std::string> Column(const std::string& query) {
-    auto conn = db_.Connect();
-    auto stmt = conn->Prepare(query);
-    std::vector<std::string> out;
-    if (!stmt) return out;
-    while (stmt->Next() == Statement::Step::kRow) out.push_back(Clip(ValueToText(stmt->Column(0))));
-    return out;
-  }
   // A user variable of the demo clerk.
   void Variable(const std::string& key, const std::string& value) {
     Sql("UPDATE VSV SET VALOR = '" + value + "' WHERE IDVARIABLE = '" + key + "' AND USUARIO = 'DEMO'");

@@ -124,11 +124,6 @@ class HubTest : public testing::ModuleFixture {
     return out;
   }
 
-  void Sql(const std::string& statement) {
-    auto conn = db_.Connect();
-    ASSERT_TRUE(conn->Execute(statement)) << statement << ": " << conn->error().message;
-  }
-
   std::vector<std::string> opened_;
   std::string period_seen_;
   Choice choice_;

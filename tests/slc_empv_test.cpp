@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "fixtures/module_fixture.h"
+#include "fixtures/capture_fixture.h"
 #include "frame/thread_table.h"
 #include "model/empv.h"
 #include "platform/classlib/sort_header_class.h"
@@ -26,28 +26,12 @@ constexpr const char* kList = "?Browse:1";
 constexpr const char* kTitle = "Consultar Empleados por Nomina Convenio";
 constexpr size_t kEmployee = 0, kName = 1, kLeaving = 3;
 
-class SlcEmpvTest : public testing::ModuleFixture {
+class SlcEmpvTest : public testing::CaptureFixture {
  protected:
   void SetUp() override {
     module_->GLO.TIPO_NOM = "01";
     module_->GLO.CLASE_NOM = "02";
     module_->GLO.CONVENIO = "C01";
-  }
-
-  void Sql(const std::string& statement) {
-    auto conn = db_.Connect();
-    ASSERT_TRUE(conn->Execute(statement)) << statement << ": " << conn->error().message;
-  }
-  std::vector<std::string> Codes(const std::string& statement) {
-    auto conn = db_.Connect();
-    auto stmt = conn->Prepare(statement);
-    std::vector<std::string> out;
-    if (!stmt) {
-      ADD_FAILURE() << statement;
-      return out;
-    }
-    while (stmt->Next() == Statement::Step::kRow) out.push_back(Clip(ValueToText(stmt->Column(0))));
-    return out;
   }
 
   // Opens the select from a caller that lends an EMPV buffer holding
@@ -68,23 +52,6 @@ class SlcEmpvTest : public testing::ModuleFixture {
   }
   bool SelectOpen() { return screen_->FindWindow(kTitle) != nullptr; }
 
-  Rows Page() {
-    Rows rows = screen_->RowsOf(kList);
-    for (auto& row : rows)
-      for (std::string& cell : row) cell = Clip(cell);
-    return rows;
-  }
-  std::vector<std::string> Column(const Rows& rows, size_t column) {
-    std::vector<std::string> out;
-    for (const auto& r : rows) out.push_back(r.at(column));
-    return out;
-  }
-  std::vector<std::string> Highlighted() {
-    Control* list = screen_->Find(kList);
-    if (!list || list->selected_row == 0) return {};
-    return Page().at(list->selected_row - 1);
-  }
-
   std::optional<uint8_t> response_;
   std::string left_;
 };
@@ -93,7 +60,7 @@ TEST_F(SlcEmpvTest, ListsTheAgreementRowsOfTheContextWithTheEmployeesNames) {
   // A row of the agreement whose employee is missing from the employee table.
   Sql("INSERT INTO EMPV (EMPLEADO, CONVENIO, TIPO_NOM, CLASE_NOM, TIPO, CLASE) VALUES "
       "('0001', 'C01', '01', '02', '01', '02')");
-  const std::vector<std::string> expected = Codes(
+  const std::vector<std::string> expected = Column(
       "SELECT EMPLEADO FROM EMPV WHERE TIPO = '01' AND CLASE = '02' AND CONVENIO = 'C01' ORDER BY EMPLEADO");
   ASSERT_GT(expected.size(), 2u);
   OpenFromCaller(request::kSelect);
@@ -106,7 +73,7 @@ TEST_F(SlcEmpvTest, ListsTheAgreementRowsOfTheContextWithTheEmployeesNames) {
   EXPECT_EQ(Column(page, kEmployee), first);
   EXPECT_EQ(page[0][kName], "");  // 0001 has no employee row
   const std::vector<std::string> name =
-      Codes("SELECT APELLIDO || ' ' || NOMBRE FROM EMP WHERE EMPLEADO = '" + page[1][kEmployee] + "'");
+      Column("SELECT APELLIDO || ' ' || NOMBRE FROM EMP WHERE EMPLEADO = '" + page[1][kEmployee] + "'");
   ASSERT_EQ(name.size(), 1u);
   EXPECT_EQ(page[1][kName], Utf8Prefix(name[0], 35));
 
@@ -119,7 +86,7 @@ TEST_F(SlcEmpvTest, ListsTheAgreementRowsOfTheContextWithTheEmployeesNames) {
 }
 
 TEST_F(SlcEmpvTest, StartsAtTheCallersEmployeeAndLeavesOnlyAChosenRowInTheBuffer) {
-  const std::vector<std::string> codes = Codes(
+  const std::vector<std::string> codes = Column(
       "SELECT EMPLEADO FROM EMPV WHERE TIPO = '01' AND CLASE = '02' AND CONVENIO = 'C01' ORDER BY EMPLEADO");
   ASSERT_GT(codes.size(), 20u);
   const std::string start = codes[18];  // beyond the first page
@@ -173,7 +140,7 @@ TEST_F(SlcEmpvTest, ABlankAgreementListsOnlyTheRowsWithoutAgreement) {
 
 TEST_F(SlcEmpvTest, AHeadingOrdersByItsColumnUntilTheKeyOrderComesBack) {
   const std::string context = " FROM EMPV WHERE TIPO = '01' AND CLASE = '02' AND CONVENIO = 'C01'";
-  const std::vector<std::string> by_key = Codes("SELECT EMPLEADO" + context + " ORDER BY EMPLEADO");
+  const std::vector<std::string> by_key = Column("SELECT EMPLEADO" + context + " ORDER BY EMPLEADO");
   Sql("UPDATE EMPV SET F_RETIRO = '2099-06-30' WHERE EMPLEADO = '" + by_key[5] + "'");
   Sql("UPDATE EMPV SET F_RETIRO = '2099-03-31' WHERE EMPLEADO = '" + by_key[9] + "'");
   OpenFromCaller(request::kSelect);
@@ -185,8 +152,8 @@ TEST_F(SlcEmpvTest, AHeadingOrdersByItsColumnUntilTheKeyOrderComesBack) {
   // Ascending by leaving date (no date first, the latest last), then
   // descending, then the key order.
   const std::vector<std::string> descending =
-      first_page(Codes("SELECT EMPLEADO" + context +
-                       " ORDER BY COALESCE(F_RETIRO, '0001-01-01') DESC, EMPLEADO DESC, CONVENIO DESC"));
+      first_page(Column("SELECT EMPLEADO" + context +
+                        " ORDER BY COALESCE(F_RETIRO, '0001-01-01') DESC, EMPLEADO DESC, CONVENIO DESC"));
   ASSERT_EQ(std::vector<std::string>(descending.begin(), descending.begin() + 2),
             (std::vector<std::string>{by_key[5], by_key[9]}));
   ASSERT_EQ(screen_->SendFieldEvent(kList, event::kHeaderPressed, 4), "");
@@ -214,7 +181,7 @@ TEST_F(SlcEmpvTest, AHeadingOrdersByItsColumnUntilTheKeyOrderComesBack) {
 
 TEST_F(SlcEmpvTest, AShiftClickOnTheFirstRowOrdersByTheColumnUnderTheMouse) {
   const std::string context = " FROM EMPV WHERE TIPO = '01' AND CLASE = '02' AND CONVENIO = 'C01'";
-  const std::vector<std::string> by_key = Codes("SELECT EMPLEADO" + context + " ORDER BY EMPLEADO");
+  const std::vector<std::string> by_key = Column("SELECT EMPLEADO" + context + " ORDER BY EMPLEADO");
   Sql("UPDATE EMPV SET F_RETIRO = '2099-06-30' WHERE EMPLEADO = '" + by_key[0] + "'");
   struct Case {
     size_t row, column;
@@ -244,10 +211,10 @@ TEST_F(SlcEmpvTest, AShiftClickOnTheFirstRowOrdersByTheColumnUnderTheMouse) {
 }
 
 TEST_F(SlcEmpvTest, AQueryByExampleNarrowsTheAgreementsRowsAndNeverWidensThem) {
-  const std::vector<std::string> plant = Codes(
+  const std::vector<std::string> plant = Column(
       "SELECT EMPLEADO FROM EMPV WHERE TIPO = '01' AND CLASE = '02' AND CONVENIO = 'C01' ORDER BY EMPLEADO");
   const std::vector<std::string> staff =
-      Codes("SELECT EMPLEADO FROM EMPV WHERE CONVENIO = 'C02' ORDER BY EMPLEADO");
+      Column("SELECT EMPLEADO FROM EMPV WHERE CONVENIO = 'C02' ORDER BY EMPLEADO");
   ASSERT_GT(plant.size(), 3u);
   ASSERT_FALSE(staff.empty());
   struct Case {
@@ -270,7 +237,7 @@ TEST_F(SlcEmpvTest, AQueryByExampleNarrowsTheAgreementsRowsAndNeverWidensThem) {
 }
 
 TEST_F(SlcEmpvTest, ExportWritesEveryRowOfTheAgreementWithTheFourteenHeadings) {
-  const std::vector<std::string> codes = Codes(
+  const std::vector<std::string> codes = Column(
       "SELECT EMPLEADO FROM EMPV WHERE TIPO = '01' AND CLASE = '02' AND CONVENIO = 'C01' ORDER BY EMPLEADO");
   OpenFromCaller(request::kSelect);
   ASSERT_TRUE(SelectOpen());

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "fixtures/module_fixture.h"
+#include "fixtures/capture_fixture.h"
 #include "frame/thread_table.h"
 #include "model/emp.h"
 #include "model/emv.h"
@@ -38,7 +38,7 @@ struct Novelty {
   std::string employee, concept_code, batch, agreement = "";
 };
 
-class SlcNvnGenTest : public testing::ModuleFixture {
+class SlcNvnGenTest : public testing::CaptureFixture {
  protected:
   void SetUp() override { SetPeriod("01", "01", "2026", "12", "02"); }
 
@@ -52,16 +52,9 @@ class SlcNvnGenTest : public testing::ModuleFixture {
     g.PRD = prd;
   }
 
-  void Sql(const std::string& statement) {
-    auto conn = db_.Connect();
-    ASSERT_TRUE(conn->Execute(statement)) << statement << ": " << conn->error().message;
-  }
   int Count(const std::string& statement) {
-    auto conn = db_.Connect();
-    auto stmt = conn->Prepare(statement);
-    EXPECT_TRUE(stmt) << statement;
-    if (!stmt || stmt->Next() != Statement::Step::kRow) return -1;
-    return static_cast<int>(std::stoi(ValueToText(stmt->Column(0))));
+    std::vector<std::string> counted = Column(statement);
+    return counted.empty() ? -1 : std::stoi(counted[0]);
   }
   void SetVariable(const std::string& key, const std::string& value) {
     Sql("UPDATE VSV SET VALOR = '" + value + "' WHERE IDVARIABLE = '" + key + "'");
@@ -113,12 +106,6 @@ class SlcNvnGenTest : public testing::ModuleFixture {
   }
   bool ListOpen() { return screen_->FindWindow(kTitle) != nullptr; }
 
-  Rows Page() {
-    Rows rows = screen_->RowsOf(kList);
-    for (auto& row : rows)
-      for (std::string& cell : row) cell = Clip(cell);
-    return rows;
-  }
   // Every row of the list, paging down as the clerk does.
   Rows All() {
     Rows all = Page();
@@ -134,16 +121,6 @@ class SlcNvnGenTest : public testing::ModuleFixture {
       page = next;
     }
     return all;
-  }
-  std::vector<std::string> Column(const Rows& rows, size_t column) {
-    std::vector<std::string> out;
-    for (const auto& r : rows) out.push_back(r.at(column));
-    return out;
-  }
-  std::vector<std::string> Highlighted() {
-    Control* list = screen_->Find(kList);
-    if (!list || list->selected_row == 0) return {};
-    return Page().at(list->selected_row - 1);
   }
 
   std::optional<uint8_t> response_;

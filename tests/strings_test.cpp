@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 namespace koru {
 namespace {
 
@@ -46,6 +48,27 @@ TEST(StringsTest, Numeric) {
   for (const char* yes : {"12", " -12.50 ", "+.5", "7."}) EXPECT_TRUE(Numeric(yes)) << yes;
   for (const char* no : {"", " ", "-", ".", "1,000", "1.2.3", "12a", "1e5", "- 5"})
     EXPECT_FALSE(Numeric(no)) << no;
+}
+
+TEST(StringsTest, RecordTextsReadAsValues) {
+  // Blanks around a number count for nothing; anything else reads as 0.
+  const std::pair<const char*, double> numbers[] = {{" 12.5  ", 12.5}, {"-3", -3}, {"", 0},     {"   ", 0},
+                                                    {"1,5", 0},        {"12a", 0}, {"0x10", 0}, {"inf", 0}};
+  for (const auto& [text, value] : numbers) EXPECT_EQ(AsNumber(text), value) << text;
+  // A byte keeps the whole part modulo 256, a negative one wrapping round.
+  const std::pair<const char*, int> bytes[] = {
+      {"7.9", 7}, {"300", 44}, {"-1", 255}, {"100000000000000000000", 0}, {"x", 0}};
+  for (const auto& [text, value] : bytes) EXPECT_EQ(AsByte(text), value) << text;
+  EXPECT_TRUE(Blank("   "));
+  EXPECT_FALSE(Blank(" a"));
+  // The two readings of a yes flag differ only on the small "s".
+  EXPECT_TRUE(IsS("S  "));
+  EXPECT_TRUE(IsS("s"));
+  EXPECT_FALSE(IsS(" S"));
+  EXPECT_TRUE(IsCapitalS("S "));
+  EXPECT_FALSE(IsCapitalS("s"));
+  EXPECT_EQ(Comparable("  c01 ñ  "), "C01 Ñ");
+  EXPECT_EQ(Comparable("   "), "");
 }
 
 TEST(StringsTest, Latin1RoundTripAndUnrepresentableCharacters) {

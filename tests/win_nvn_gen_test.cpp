@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "fixtures/module_fixture.h"
+#include "fixtures/capture_fixture.h"
 #include "model/cpr.h"
 #include "model/cvr.h"
 #include "model/emp.h"
@@ -44,17 +44,10 @@ struct Call {
   std::string preset;  // the key fields of the lent buffer as the caller left them
 };
 
-class WinNvnGenTest : public testing::ModuleFixture {
+class WinNvnGenTest : public testing::CaptureFixture {
  protected:
   void SetUp() override {
-    model::GLO& g = module_->GLO;
-    g.TIPO_NOM = "01";
-    g.CLASE_NOM = "01";
-    g.ANO = "2026";
-    g.MES = "12";
-    g.PRD = "02";
-    g.ENVIO = "01";
-    g.IND_CONVENIO = "";
+    SetHubContext();
     for (const auto& [list, table] : kLookups) RegisterLookup(list, table);
     // The novelty form: notes the request and the row it was handed, and
     // deletes it on the delete request.
@@ -83,15 +76,8 @@ class WinNvnGenTest : public testing::ModuleFixture {
     // The hub: the period row of its context and the thread's buffers lent
     // while the fast entry runs, as many times as asked.
     module_->procedures().Register("Test:Hub", [this](ThreadContext& t, const ProcedureArgs& args) {
-      model::CPR cpr;
-      cpr.TIPO_NOM = "01";
-      cpr.CLASE_NOM = "01";
-      cpr.ANO = "2026";
-      cpr.MES = "12";
-      cpr.PERIODO = "02";
-      FileManager file(*t.connection(), cpr, t.errors());
-      if (file.Open() != kLevelBenign || file.TryFetch(cpr.CPRLLAVE) != kLevelBenign) return;
-      auto cpr_loan = module_->siblings().buffers().Lend(t, cpr);
+      testing::LentPeriod period(*module_, t, testing::OpenPeriod());
+      if (!period.found()) return;
       auto form_loan = module_->siblings().buffers().Lend(t, hub_form_);
       auto emp_loan = module_->siblings().buffers().Lend(t, hub_emp_);
       int openings = args.empty() ? 1 : std::stoi(args[0]);
@@ -131,18 +117,6 @@ class WinNvnGenTest : public testing::ModuleFixture {
   bool Shown(std::string_view label) {
     Control* c = screen_->Find(label);
     return c && !c->hidden();
-  }
-  std::vector<std::string> Column(const std::string& query) {
-    auto conn = db_.Connect();
-    auto stmt = conn->Prepare(query);
-    std::vector<std::string> out;
-    if (!stmt) return out;
-    while (stmt->Next() == Statement::Step::kRow) out.push_back(Clip(ValueToText(stmt->Column(0))));
-    return out;
-  }
-  void Sql(const std::string& statement) {
-    auto conn = db_.Connect();
-    ASSERT_TRUE(conn->Execute(statement)) << statement << ": " << conn->error().message;
   }
   // The calls of the stand-ins named `name`.
   std::vector<Call> CallsOf(const std::string& name) {

@@ -204,27 +204,49 @@ bool ViewManager::FetchPage(bool forward) {
   std::string sql = "SELECT " + ColumnList(rec) + " FROM " + rec.table() + where + " ORDER BY " + order;
   if (page_size_ > 0) sql += " LIMIT " + std::to_string(page_size_);
 
-  auto stmt = conn.Prepare(sql);
-  if (!stmt) {
-    file_.status().Set(kFileSystemError, conn.error().code, conn.error().message);
-    return false;
+  // A kept statement that fails is prepared once more before the failure
+  // counts: the table may have changed under it (PostgreSQL refuses a kept
+  // plan whose columns changed).
+  const size_t kept = page_.size();
+  bool reused = statement_ && statement_sql_ == sql;
+  for (;;) {
+    if (reused) {
+      statement_->Reset();
+    } else {
+      statement_.reset();
+      statement_sql_.clear();
+      statement_ = conn.Prepare(sql);
+      if (!statement_) {
+        file_.status().Set(kFileSystemError, conn.error().code, conn.error().message);
+        return false;
+      }
+      statement_sql_ = sql;
+    }
+    Statement* stmt = statement_.get();
+    for (size_t i = 0; i < params.size(); ++i) stmt->Bind(static_cast<int>(i + 1), params[i]);
+    size_t rows = 0;
+    Statement::Step step;
+    while ((step = stmt->Next()) == Statement::Step::kRow) {
+      std::vector<Value> row;
+      row.reserve(static_cast<size_t>(stmt->ColumnCount()));
+      for (int i = 0; i < stmt->ColumnCount(); ++i) row.push_back(stmt->Column(i));
+      page_.push_back(std::move(row));
+      ++rows;
+    }
+    if (step != Statement::Step::kError) {
+      stmt->Reset();
+      exhausted_ = page_size_ == 0 || rows < page_size_;
+      return true;
+    }
+    page_.resize(kept);
+    if (!reused) {
+      file_.status().Set(kFileSystemError, stmt->error().code, stmt->error().message);
+      statement_.reset();
+      statement_sql_.clear();
+      return false;
+    }
+    reused = false;
   }
-  for (size_t i = 0; i < params.size(); ++i) stmt->Bind(static_cast<int>(i + 1), params[i]);
-  size_t rows = 0;
-  Statement::Step step;
-  while ((step = stmt->Next()) == Statement::Step::kRow) {
-    std::vector<Value> row;
-    row.reserve(static_cast<size_t>(stmt->ColumnCount()));
-    for (int i = 0; i < stmt->ColumnCount(); ++i) row.push_back(stmt->Column(i));
-    page_.push_back(std::move(row));
-    ++rows;
-  }
-  if (step == Statement::Step::kError) {
-    file_.status().Set(kFileSystemError, stmt->error().code, stmt->error().message);
-    return false;
-  }
-  exhausted_ = page_size_ == 0 || rows < page_size_;
-  return true;
 }
 
 int ViewManager::Read(bool forward) {

@@ -5,6 +5,7 @@
 
 #include <deque>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -85,6 +86,10 @@ class ViewManager {
   Direction direction_ = Direction::kNone;
   std::deque<std::vector<Value>> page_;  // rows fetched, not yet read
   bool exhausted_ = false;               // the last fetch in this direction hit the end
+  // The last page statement, kept prepared: reading the same kind of page
+  // again (the top again, the next page after the next) only binds anew.
+  std::unique_ptr<Statement> statement_;
+  std::string statement_sql_;
 };
 
 }  // namespace koru

@@ -96,6 +96,11 @@ uint8_t CheckRow(Connection& conn, const model::SELFSV& request, const model::GL
 
 }  // namespace
 
+bool HasSelfServiceRules(Connection& conn, const model::GLO& glo, ErrorStatus& status) {
+  status.Clear();
+  return !RuleKinds(conn, OwnerOf(glo), status).empty();
+}
+
 uint8_t O_VERSELFSV(Connection& conn, const model::SELFSV& request, model::GLO& glo, uint8_t mode1,
                     uint8_t mode2, ErrorStatus& status) {
   status.Clear();

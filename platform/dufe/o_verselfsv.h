@@ -26,4 +26,10 @@ inline constexpr uint8_t kSelfServiceCondition = 9;  // (0, 9): the condition on
 uint8_t O_VERSELFSV(Connection& conn, const model::SELFSV& request, model::GLO& glo, uint8_t mode1,
                     uint8_t mode2, ErrorStatus& status);
 
+// Whether the signed-in user has any self-service rule, in one read; true
+// when the rules cannot be read. When false the row check (0, 0) answers 1
+// for every row, so a list that checks many rows asks this once a reading
+// and checks its rows only when it answers true.
+bool HasSelfServiceRules(Connection& conn, const model::GLO& glo, ErrorStatus& status);
+
 }  // namespace koru

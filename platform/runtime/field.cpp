@@ -23,6 +23,32 @@ int64_t RoundToInteger(double d) { return static_cast<int64_t>(RoundHalfAway(d, 
 
 }  // namespace
 
+std::unique_ptr<Field> NewFieldLike(FieldGroup* owner, std::string_view name, const Field& source) {
+  switch (source.type()) {
+    case FieldType::kCString:
+      return std::make_unique<CStringField>(owner, name, source.size());
+    case FieldType::kString:
+      return std::make_unique<StringField>(owner, name, source.size());
+    case FieldType::kReal:
+      return std::make_unique<RealField>(owner, name);
+    case FieldType::kDecimal:
+      return std::make_unique<DecimalField>(owner, name, source.size(), source.scale());
+    case FieldType::kDate:
+      return std::make_unique<DateField>(owner, name);
+    case FieldType::kTime:
+      return std::make_unique<TimeField>(owner, name);
+    case FieldType::kLong:
+      return std::make_unique<LongField>(owner, name);
+    case FieldType::kShort:
+      return std::make_unique<ShortField>(owner, name);
+    case FieldType::kUShort:
+      return std::make_unique<UShortField>(owner, name);
+    case FieldType::kByte:
+      return std::make_unique<ByteField>(owner, name);
+  }
+  return nullptr;
+}
+
 size_t Utf8Length(std::string_view text) {
   size_t n = 0;
   for (unsigned char c : text)

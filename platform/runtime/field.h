@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -206,6 +207,10 @@ class FieldGroup {
   std::vector<Field*> fields_;
   std::vector<std::pair<std::string, Field*>> aliases_;
 };
+
+// A new field named `name` in `owner`, of the same type, width and scale as
+// `source` (a queue column that shows a table field).
+std::unique_ptr<Field> NewFieldLike(FieldGroup* owner, std::string_view name, const Field& source);
 
 // Number of UTF-8 code points in `text`.
 size_t Utf8Length(std::string_view text);

@@ -1,6 +1,8 @@
 #include "platform/runtime/strings.h"
 
+#include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <vector>
 
 #include "platform/runtime/field.h"
@@ -188,6 +190,24 @@ bool Numeric(std::string_view text) {
   }
   return digit;
 }
+
+bool Blank(std::string_view text) { return TrimTrailing(text).empty(); }
+
+double AsNumber(std::string_view text) {
+  if (!Numeric(text)) return 0;
+  return std::strtod(std::string(text).c_str(), nullptr);
+}
+
+uint8_t AsByte(std::string_view text) {
+  double whole = std::fmod(std::trunc(AsNumber(text)), 256.0);
+  return static_cast<uint8_t>(static_cast<int>(whole) & 0xFF);
+}
+
+bool IsS(std::string_view text) { return Upper(Clip(text)) == "S"; }
+
+bool IsCapitalS(std::string_view text) { return TrimTrailing(text) == "S"; }
+
+std::string Comparable(std::string_view text) { return Upper(TrimTrailing(TrimLeading(text))); }
 
 std::string Latin1ToUtf8(std::string_view latin1) {
   std::string out;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -42,6 +43,21 @@ std::string All(std::string_view text, int length = 255);
 // True when the text, blanks around it aside, is a plain number: an optional
 // sign, digits and at most one decimal point, with at least one digit.
 bool Numeric(std::string_view text);
+
+// The record texts read as values: empty, a number, a yes/no flag, a code.
+// Whether the text is empty once its trailing blanks are gone.
+bool Blank(std::string_view text);
+// The number a text holds: blank, or anything that is not a plain number
+// (Numeric), reads as 0.
+double AsNumber(std::string_view text);
+// AsNumber as a BYTE: its whole part, modulo 256.
+uint8_t AsByte(std::string_view text);
+// Whether a yes/no flag says yes: "S" or "s", trailing blanks aside.
+bool IsS(std::string_view text);
+// The stricter reading of some windows: only the capital "S" says yes.
+bool IsCapitalS(std::string_view text);
+// Blanks off both ends, in capitals: how codes are compared.
+std::string Comparable(std::string_view text);
 
 // Single-byte Latin-1 to UTF-8 and back. Characters that Latin-1 cannot hold,
 // and malformed UTF-8, become '?', so byte offsets of fixed-width records hold.

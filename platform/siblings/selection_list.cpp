@@ -21,33 +21,6 @@ namespace {
 // A condition no row meets.
 constexpr std::string_view kNothing = "1 = 0";
 
-// A queue field of the same type and width as the table field it shows.
-std::unique_ptr<Field> FieldLike(FieldGroup* owner, const Field& source, const std::string& name) {
-  switch (source.type()) {
-    case FieldType::kCString:
-      return std::make_unique<CStringField>(owner, name, source.size());
-    case FieldType::kString:
-      return std::make_unique<StringField>(owner, name, source.size());
-    case FieldType::kReal:
-      return std::make_unique<RealField>(owner, name);
-    case FieldType::kDecimal:
-      return std::make_unique<DecimalField>(owner, name, source.size(), source.scale());
-    case FieldType::kDate:
-      return std::make_unique<DateField>(owner, name);
-    case FieldType::kTime:
-      return std::make_unique<TimeField>(owner, name);
-    case FieldType::kLong:
-      return std::make_unique<LongField>(owner, name);
-    case FieldType::kShort:
-      return std::make_unique<ShortField>(owner, name);
-    case FieldType::kUShort:
-      return std::make_unique<UShortField>(owner, name);
-    case FieldType::kByte:
-      return std::make_unique<ByteField>(owner, name);
-  }
-  return nullptr;
-}
-
 // The list's browse, with the row check of the concepts the user may see.
 class SelectionBrowse : public BrowseClass {
  public:
@@ -91,7 +64,7 @@ class SelectionListWindow : public WindowManager {
     for (const SelectionColumn& column : spec_.columns) {
       Field* source = buffer_.FindField(column.field);
       if (!source) continue;
-      row_fields_.push_back(FieldLike(&row_, *source, source->name()));
+      row_fields_.push_back(NewFieldLike(&row_, source->name(), *source));
       browse_.AddField(*source, *row_fields_.back());
       list.columns.push_back(ListColumn{std::string(column.heading), "", row_fields_.size() - 1,
                                         std::string(column.picture), column.width});
