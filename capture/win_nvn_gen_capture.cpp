@@ -432,6 +432,7 @@ int FastEntryWindow::TakeConcept(bool button) {
   CONFIGURA_CAMPOS();
   a.CONCEPTO = cpt.CONCEPTO.value();
   loc_.CPTDESCRIPCION = cpt.DESCRIPCION.value();
+  window().Display();
   window().Select(Feq(kHours));
   VER_BOTONES();
   return kLevelBenign;

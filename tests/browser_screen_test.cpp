@@ -58,6 +58,9 @@ class NoteForm : public WindowManager {
     list.columns.push_back(name);
     list.tree = true;
     list.level_field = 1;
+    Control& rows = w.Add(ControlKind::kEntry, "?LOC:ROWS");
+    rows.use = &locals_.ROWS;
+    rows.picture = "@n5";
     w.Add(ControlKind::kButton, "?Ask").text = "Preguntar";
     w.Add(ControlKind::kButton, "?Hidden").SetHidden(true);
     w.Add(ControlKind::kButton, "?Disabled").SetDisabled(true);
@@ -213,6 +216,36 @@ TEST_F(BrowserScreenTest, RefusedInputIsAnsweredAndSentAsError) {
     EXPECT_NE(screen_->HandleInbound(text), "") << text;
   }
   EXPECT_TRUE(trace_.empty());
+}
+
+TEST_F(BrowserScreenTest, ARefusedFieldIsSentBackAsTheWindowHoldsIt) {
+  OpenForm();
+  EXPECT_EQ(Send(Accept("?LOC:ROWS", "12")), "");
+  const size_t before = [&] {
+    std::lock_guard<std::mutex> lock(sent_mutex_);
+    return sent_.size();
+  }();
+  // Text the picture cannot read: the window goes out again with the field
+  // as it was, then the error names the field, so that the browser can take
+  // the clerk back to it.
+  const json rows = ControlOf("?LOC:ROWS");
+  EXPECT_NE(Send(Accept("?LOC:ROWS", "doce")), "");
+  std::vector<json> after;
+  {
+    std::lock_guard<std::mutex> lock(sent_mutex_);
+    after.assign(sent_.begin() + static_cast<long>(before), sent_.end());
+  }
+  ASSERT_EQ(after.size(), 2u);
+  EXPECT_EQ(after[0]["type"], "window");
+  EXPECT_EQ(ControlOf("?LOC:ROWS")["value"], rows["value"]);
+  EXPECT_EQ(after[1]["type"], "error");
+  EXPECT_EQ(after[1]["window"], WindowId());
+  EXPECT_EQ(after[1]["control"], rows["id"]);
+  EXPECT_EQ(locals_.ROWS.value(), 12);
+  EXPECT_EQ(trace_, std::vector<std::string>{"accepted ?LOC:ROWS"});
+  // A refusal that is no field's (a hidden button) names none.
+  EXPECT_NE(Send(Accept("?Hidden")), "");
+  EXPECT_FALSE(Last("error").contains("control"));
 }
 
 TEST_F(BrowserScreenTest, MessageWaitsForTheBrowsersAnswer) {

@@ -225,6 +225,11 @@ TEST_F(WinNvnGenTest, TheHubsGeneralButtonOpensItOnTheChosenContextAndKeepsTheFo
   // The liquidation date comes from the period row the hub validated.
   EXPECT_EQ(Clip(screen_->ValueOf("?A_NVN:F_P_LIQ")), "31.12.2026");
   ASSERT_EQ(screen_->Type("?A_NVN:CONCEPTO", "0011"), "");
+  // The concept's description shows (in its picture's width) as soon as
+  // the concept is taken.
+  const std::string shown = Clip(screen_->ValueOf("?LOC:CPTDESCRIPCION"));
+  EXPECT_FALSE(shown.empty());
+  EXPECT_EQ(Column("SELECT DESCRIPCION FROM CPT WHERE CONCEPTO = '0011'")[0].rfind(shown, 0), 0u);
   ASSERT_EQ(screen_->Type("?A_NVN:HORAS", "2"), "");
   EXPECT_EQ(screen_->Press("?Button15"), "");
   EXPECT_EQ(Column("SELECT COUNT(*) FROM NVN WHERE EMPLEADO = '1001' AND CONCEPTO = '0011'")[0], "1");

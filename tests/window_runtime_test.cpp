@@ -3,6 +3,11 @@
 // session, unattended sessions and unknown procedures.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdlib>
+#include <future>
+#include <thread>
+
 #include "fixtures/session_fixture.h"
 #include "platform/classlib/window_manager.h"
 #include "platform/runtime/dates.h"
@@ -186,6 +191,63 @@ TEST_F(WindowRuntimeTest, TwoThreadsEachRunAWindow) {
   EXPECT_TRUE(session_->WaitIdle(1000));
   auto lock = session_->Lock();
   EXPECT_TRUE(session_->LiveThreads().empty());
+}
+
+// A window that refuses to close, as one that asks first and hears "No".
+class StubbornWindow : public WindowManager {
+ public:
+  StubbornWindow(ThreadContext& thread, std::vector<std::string>& trace)
+      : WindowManager(thread, "Ventana terca"), trace_(trace) {}
+  int Init() override {
+    int level = WindowManager::Init();
+    if (level != kLevelBenign) return level;
+    window().Open();
+    return kLevelBenign;
+  }
+  int TakeWindowEvent() override {
+    if (event_id() != event::kCloseWindow) return WindowManager::TakeWindowEvent();
+    trace_.push_back("close refused");
+    return kLevelNotify;
+  }
+
+ private:
+  std::vector<std::string>& trace_;
+};
+
+TEST_F(WindowRuntimeTest, AnEndingSessionClosesWindowsThatRefuseToCloseOrOpenLate) {
+  std::vector<std::string> stubborn_trace, late_trace;
+  procedures_.Register("Test:Stubborn", [&](ThreadContext& thread, const ProcedureArgs&) {
+    StubbornWindow w(thread, stubborn_trace);
+    w.Run();
+    stubborn_trace.push_back("ended");
+  });
+  // Opens its window only once the session has begun to end: nobody sends
+  // it a close event.
+  procedures_.Register("Test:Late", [&](ThreadContext& thread, const ProcedureArgs&) {
+    while (!thread.session().closing()) {
+      thread.session().Yield(thread);
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    StubbornWindow w(thread, late_trace);
+    w.Run();
+    late_trace.push_back("ended");
+  });
+  Open("Test:Stubborn");
+  ASSERT_EQ(screen_->WindowTitles().size(), 1u);
+  procedures_.Start(*session_, "Test:Late");
+  std::promise<void> ended;
+  std::future<void> done = ended.get_future();
+  std::thread closer([&] {
+    session_.reset();
+    ended.set_value();
+  });
+  if (done.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
+    ADD_FAILURE() << "the session did not end";
+    std::abort();  // its threads would keep the test from ending
+  }
+  closer.join();
+  EXPECT_EQ(stubborn_trace, (std::vector<std::string>{"close refused", "close refused", "ended"}));
+  EXPECT_EQ(late_trace, (std::vector<std::string>{"close refused", "ended"}));
 }
 
 TEST(UnattendedSessionTest, AWindowOrAMessageBecomesALogLineNotAHang) {

@@ -245,10 +245,22 @@
         break;
       case "error":
         toast(m.text || "Entrada rechazada", "error");
+        if (m.window && m.control) refocus(m.window, m.control);
         break;
       default:
         console.warn("KORU: unknown message", m);
     }
+  }
+
+  // Takes the clerk back to a field the server refused, its text (as the
+  // window holds it) selected for typing again.
+  function refocus(windowId, controlId) {
+    const w = state.windows.get(windowId);
+    if (!w || state.messages.size) return;
+    const target = focusableOf(w.body, controlId);
+    if (!target) return;
+    target.focus({ preventScroll: false });
+    if (typeof target.select === "function" && target.type !== "checkbox" && target.type !== "radio") target.select();
   }
 
   function clearDesktop() {
@@ -456,6 +468,11 @@
     w.body.style.height = data.height > 0 ? Math.round(data.height * DU_Y) + "px" : "";
     w.body.replaceChildren(buildBody(data, previous));
     alignFields(w.body);
+    for (const canvas of w.body.querySelectorAll(".canvas")) arrangeCanvas(canvas);
+    // A window whose controls reach past its size grows to show them (up to
+    // the desktop's size; beyond it the window scrolls).
+    if (w.body.scrollHeight > w.body.clientHeight + 1) w.body.style.height = w.body.scrollHeight + "px";
+    if (w.body.scrollWidth > w.body.clientWidth + 1) w.frame.style.width = w.body.scrollWidth + 2 + "px";
 
     for (const s of w.body.querySelectorAll(".list-scroll"))
       if (scrolls.has(s.dataset.owner)) s.scrollTop = scrolls.get(s.dataset.owner);
@@ -517,6 +534,11 @@
 
   function place(e, c) {
     e.classList.add("at");
+    // The coordinates in dialog units, for arrangeCanvas.
+    e.dataset.x = c.x;
+    e.dataset.y = c.y;
+    e.dataset.w = c.w;
+    e.dataset.h = c.h;
     e.style.left = Math.round(c.x * DU_X) + "px";
     e.style.top = Math.round(c.y * DU_Y) + "px";
     if (c.w > 0) e.style.width = Math.round(c.w * DU_X) + "px";
@@ -525,6 +547,154 @@
     // beside them.
     else if (c.kind === "prompt" || c.kind === "string" || c.kind === "check" || c.kind === "radio")
       e.style.height = Math.round(LINE_DU * DU_Y) + "px";
+  }
+
+  // The kinds that sit on one line of a placed window.
+  const LINE_KINDS = new Set(["prompt", "string", "entry", "spin", "check", "radio", "button", "droplist", "combo"]);
+
+  // Tidies the placed controls of a canvas once they are drawn:
+  // - a line whose controls are all hidden (and not merely on another tab)
+  //   folds away, and what lies below moves up;
+  // - on one line, a control that gives no column of its own, or that would
+  //   cover the one before it, goes right after it;
+  // - a placed sheet without a size frames the controls of its tabs.
+  function arrangeCanvas(canvas) {
+    const items = Array.from(canvas.children).filter((e) => e.classList.contains("at"));
+    items.sort((a, b) => Number(a.dataset.control) - Number(b.dataset.control));
+    const du = (e, k) => Number(e.dataset[k]) || 0;
+    const isLine = (e) => LINE_KINDS.has(e.dataset.kind);
+
+    // Folded lines: their row in dialog units and the height they give back.
+    const lineYs = Array.from(new Set(items.map((e) => du(e, "y")))).sort((a, b) => a - b);
+    const folds = [];
+    lineYs.forEach((y, i) => {
+      const on = items.filter((e) => du(e, "y") === y);
+      if (on.some((e) => !isLine(e) || !e.hidden || e.dataset.offtab)) return;
+      const next = lineYs[i + 1];
+      if (next !== undefined) folds.push([y, next - y]);
+    });
+    const moved = (v) => {
+      let out = v;
+      for (const [y, gap] of folds) if (v > y) out -= Math.min(gap, v - y);
+      return out;
+    };
+    let bottom = 0;
+    let right = 0;
+    for (const e of items) {
+      const y = du(e, "y");
+      const top = moved(y);
+      e.style.top = Math.round(top * DU_Y) + "px";
+      const h = du(e, "h");
+      if (h > 0) e.style.height = Math.round((moved(y + h) - top) * DU_Y) + "px";
+    }
+
+    // Lines left to right. A control keeps its column unless an earlier
+    // control of the line has the same one (then, like a control without a
+    // column, it follows the control before it), and moves right of the
+    // control before it rather than cover it.
+    const margin = Math.round(Math.max(4, Math.min(...items.map((e) => du(e, "x") || 8), 8)) * DU_X);
+    // Controls less than half a line apart share it.
+    const lines = [];
+    const onLines = items.filter((e) => isLine(e) && !e.hidden);
+    onLines.sort((a, b) => a.offsetTop - b.offsetTop);
+    // Controls of different containers (a tab, the window) never share one.
+    for (const e of onLines) {
+      const last = lines.findLast((l) => l.parent === e.dataset.parent);
+      if (last && e.offsetTop - last.top < (LINE_DU * DU_Y) / 2) last.items.push(e);
+      else lines.push({ top: e.offsetTop, parent: e.dataset.parent, items: [e] });
+    }
+    for (const { items: line } of lines) {
+      line.sort((a, b) => Number(a.dataset.control) - Number(b.dataset.control));
+      const taken = new Set();
+      let column = 0;
+      const keyed = line.map((e, i) => {
+        const x = du(e, "x");
+        const own = (x > 0 || du(e, "w") > 0) && !taken.has(x);
+        if (own) {
+          taken.add(x);
+          column = x;
+        }
+        return { e, own, column, i };
+      });
+      keyed.sort((a, b) => a.column - b.column || a.i - b.i);
+      let edge = -1;
+      for (const { e, own } of keyed) {
+        // A text that follows another takes the room of its text only.
+        if (!own && (e.dataset.kind === "string" || e.dataset.kind === "prompt")) e.style.width = "";
+        if (!own) e.style.left = (edge < 0 ? margin : edge + 6) + "px";
+        else if (edge >= 0 && e.offsetLeft < edge + 2) e.style.left = edge + 6 + "px";
+        edge = e.offsetLeft + e.offsetWidth;
+      }
+    }
+
+    // Sheets without a size frame the controls of their tabs, and the
+    // controls that the frame would cover move down below it.
+    const shown = (e) => !e.hidden && !e.dataset.offtab;
+    const box = (list) => {
+      const b = { left: Infinity, top: Infinity, right: -Infinity, bottom: -Infinity };
+      for (const e of list) {
+        b.left = Math.min(b.left, e.offsetLeft);
+        b.top = Math.min(b.top, e.offsetTop);
+        b.right = Math.max(b.right, e.offsetLeft + e.offsetWidth);
+        b.bottom = Math.max(b.bottom, e.offsetTop + e.offsetHeight);
+      }
+      return b;
+    };
+    const across = (e, b) => e.offsetLeft < b.right && e.offsetLeft + e.offsetWidth > b.left;
+    const shiftFrom = (top, delta, keep) => {
+      for (const e of items)
+        if (!keep.has(e) && e.offsetTop >= top) e.style.top = e.offsetTop + delta + "px";
+    };
+    const sheets = items.filter((e) => e.dataset.kind === "sheet" && du(e, "w") === 0 && du(e, "h") === 0);
+    for (const sheet of sheets) {
+      const ids = new Set((sheet.dataset.members || "").split(",").filter(Boolean));
+      const members = items.filter((e) => ids.has(e.dataset.control));
+      const inside = members.filter(shown);
+      if (!inside.length) continue;
+      const framing = !!sheet.dataset.frame;
+      const strip = sheet.querySelector(".tabstrip");
+      const head = strip && !strip.hidden ? strip.offsetHeight : 0;
+      // Other framing sheets follow their own controls.
+      const others = items.filter((e) => e !== sheet && !ids.has(e.dataset.control) && !e.hidden && !e.dataset.frame);
+      let b = box(inside);
+      if (framing) {
+        // Room above the first row for the frame and its heads.
+        const left = b.left - 6;
+        const top = b.top - head - 4;
+        // Only what ends above the first row: a control beside the rows
+        // (a photo) stays where it is.
+        const over = others.filter((e) => {
+          const end = e.offsetTop + e.offsetHeight;
+          return end <= b.top + 4 && end > top && across(e, { left, right: b.right + 6 });
+        });
+        const need = over.length ? Math.max(...over.map((e) => e.offsetTop + e.offsetHeight)) + 4 - top : 0;
+        if (need > 0) shiftFrom(b.top, need, new Set([sheet]));
+        b = box(inside);
+        sheet.style.left = left + "px";
+        sheet.style.top = b.top - head - 4 + "px";
+      }
+      const left = sheet.offsetLeft;
+      const top = sheet.offsetTop;
+      const right = Math.max(b.right + 6, left + (strip ? strip.scrollWidth : 0));
+      const bottom = b.bottom + 6;
+      sheet.style.width = right - left + "px";
+      sheet.style.height = bottom - top + "px";
+      // What lies under the frame and starts inside it goes below it.
+      const frame = { left, right };
+      const under = others.filter((e) => e.offsetTop >= top && e.offsetTop < bottom && across(e, frame));
+      if (under.length) {
+        const first = Math.min(...under.map((e) => e.offsetTop));
+        shiftFrom(first, bottom + 6 - first, new Set([sheet, ...members]));
+      }
+    }
+
+    for (const e of items) {
+      if (e.hidden) continue;
+      bottom = Math.max(bottom, e.offsetTop + e.offsetHeight);
+      right = Math.max(right, e.offsetLeft + e.offsetWidth);
+    }
+    canvas.style.width = Math.ceil(right + 8) + "px";
+    canvas.style.height = Math.ceil(bottom + 8) + "px";
   }
 
   function buildBody(data, previous) {
@@ -537,10 +707,24 @@
     }
     const oldValues = new Map(((previous && previous.controls) || []).map((c) => [c.id, c.value]));
     const ctx = { data, byId, children, oldValues };
+    // Whether a control lies on a tab that is not the selected one.
+    ctx.offTab = (c) => {
+      for (let p = byId.get(c.parent); p; p = byId.get(p.parent)) {
+        const sheet = p.kind === "tab" ? byId.get(p.parent) : null;
+        if (sheet && sheet.selected_tab && sheet.selected_tab !== p.id) return true;
+      }
+      return false;
+    };
+    ctx.descendants = (id) => {
+      const out = [];
+      for (const k of children.get(id) || []) out.push(k.id, ...ctx.descendants(k.id));
+      return out;
+    };
 
     const root = document.createDocumentFragment();
     const menubar = el("nav", "menubar");
     const toolbars = el("div", "toolbars");
+    const sheetbar = el("div", "sheetbar"); // sheets whose tabs hold nothing: their heads only
     const canvas = el("div", "canvas"); // controls placed by their coordinates
     const flow = el("div", "flow"); // controls in order
     let maxX = 0;
@@ -550,7 +734,12 @@
     // coordinates, onto the window's canvas.
     ctx.put = (c, e, container) => {
       if (!e) return;
-      if (positioned(c) && c.kind !== "menu" && c.kind !== "item" && c.kind !== "tab") {
+      if (c.kind === "sheet" && !positioned(c) && ctx.descendants(c.id).some((id) => positioned(byId.get(id)))) {
+        // A sheet whose controls are placed frames them on the canvas.
+        place(e, c);
+        e.dataset.frame = "1";
+        canvas.appendChild(e);
+      } else if (positioned(c) && c.kind !== "menu" && c.kind !== "item" && c.kind !== "tab") {
         place(e, c);
         canvas.appendChild(e);
         maxX = Math.max(maxX, (c.x + c.w) * DU_X);
@@ -587,12 +776,18 @@
       } else if (c.kind === "toolbar") {
         const t = build(ctx, c);
         if (t) toolbars.appendChild(t);
+      } else if (c.kind === "sheet" && !positioned(c) && ctx.descendants(c.id).every((id) => byId.get(id).kind === "tab")) {
+        // The window's controls are placed on their own: the sheet only
+        // heads them.
+        const t = build(ctx, c);
+        if (t) sheetbar.appendChild(t);
       } else {
         ctx.put(c, build(ctx, c), flow);
       }
     }
     if (menubar.childElementCount) root.appendChild(menubar);
     if (toolbars.childElementCount) root.appendChild(toolbars);
+    if (sheetbar.childElementCount) root.appendChild(sheetbar);
     if (canvas.childElementCount) {
       canvas.style.width = Math.ceil(maxX + 8) + "px";
       canvas.style.height = Math.ceil(maxY + 8) + "px";
@@ -614,6 +809,9 @@
     if (c.tip) e.title = c.tip;
     if (c.hidden) e.hidden = true;
     if (c.required) e.classList.add("required");
+    e.dataset.parent = c.parent;
+    if (ctx.offTab(c)) e.dataset.offtab = "1";
+    if (c.kind === "sheet") e.dataset.members = ctx.descendants(c.id).join(",");
     return e;
   }
 
@@ -643,8 +841,10 @@
         if (!input.readOnly) accept();
       }
     });
+    // Leaving a field accepts it when its text is new: neither the text
+    // last sent nor what the window holds.
     input.addEventListener("change", () => {
-      if (!input.readOnly && state.sent.get(key) !== input.value) accept();
+      if (!input.readOnly && state.sent.get(key) !== input.value && input.value !== (c.value || "")) accept();
     });
     return input;
   }
@@ -946,28 +1146,53 @@
     };
 
     // A list whose columns have no headings shows none.
+    // Columns with a width get at least that width and grow to show their
+    // cells whole; the list scrolls sideways when they do not fit.
+    const sized = !!columns && columns.some((col) => col.width > 0);
+    if (sized) {
+      table.classList.add("sized");
+      const colgroup = el("colgroup");
+      for (const col of columns) {
+        const e = colgroup.appendChild(el("col"));
+        if (col.width > 0) e.style.width = Math.round(col.width * DU_X) + "px";
+      }
+      table.appendChild(colgroup);
+    }
     if (columns && columns.some((col) => col.heading || col.group)) {
       const head = el("thead");
-      if (columns.some((col) => col.group)) {
-        const tr = el("tr", "group-row");
+      const grouped = columns.some((col) => col.group);
+      const heading = (col, i) => {
+        const th = el("th", "align-" + (col.align || "left"), col.heading || "");
+        th.title = col.heading || "";
+        th.addEventListener("click", () => !c.disabled && field(EVENT.headerPressed, i + 1));
+        return th;
+      };
+      const tr = el("tr");
+      if (grouped) {
+        // A group heads its columns; a column outside any group takes both
+        // heading rows.
+        const top = el("tr", "group-row");
         let i = 0;
         while (i < columns.length) {
+          if (!columns[i].group) {
+            const th = heading(columns[i], i);
+            th.rowSpan = 2;
+            top.appendChild(th);
+            i += 1;
+            continue;
+          }
           let span = 1;
-          while (i + span < columns.length && columns[i + span].group === columns[i].group && columns[i].group) span++;
-          const th = el("th", "", columns[i].group || "");
+          while (i + span < columns.length && columns[i + span].group === columns[i].group) span++;
+          const th = el("th", "", columns[i].group);
           th.colSpan = span;
-          tr.appendChild(th);
+          top.appendChild(th);
+          for (let k = i; k < i + span; ++k) tr.appendChild(heading(columns[k], k));
           i += span;
         }
-        head.appendChild(tr);
+        head.appendChild(top);
+      } else {
+        columns.forEach((col, i) => tr.appendChild(heading(col, i)));
       }
-      const tr = el("tr");
-      columns.forEach((col, i) => {
-        const th = el("th", "align-" + (col.align || "left"), col.heading || "");
-        if (col.width > 0) th.style.width = Math.round(col.width * DU_X) + "px";
-        th.addEventListener("click", () => !c.disabled && field(EVENT.headerPressed, i + 1));
-        tr.appendChild(th);
-      });
       head.appendChild(tr);
       table.appendChild(head);
     }
@@ -991,7 +1216,9 @@
         const col = columns ? columns[i] : null;
         const align = col ? col.align || "left" : "left";
         const td = el("td", "align-" + align);
-        const shown = align === "left" ? String(text).replace(/\s+$/, "") : String(text).trim();
+        // A number's picture pads it with blanks on the left, which a left
+        // column does not show.
+        const shown = String(text).trim();
         if (c.tree && i === 0) {
           const level = Number(levels[r]) || 1;
           const depth = Math.abs(level);

@@ -419,6 +419,10 @@ std::string BrowserScreen::HandleInbound(const std::string& text) {
   }
   if (!session) return Refuse("no window is open");
   std::string refused;
+  std::string shown;  // the window as it stays after a refused field
+  // The control the browser is taken back to, when there is one.
+  int control = 0;
+  bool point_back = false;
   {
     auto lock = session->Lock();
     Window* window = nullptr;
@@ -429,8 +433,28 @@ std::string BrowserScreen::HandleInbound(const std::string& text) {
     // picture gives it back, the selected row): it goes out again when its
     // thread next waits.
     if (refused.empty()) window->MarkChanged();
+    // Typed text the window refused (its picture cannot read it) gives way
+    // to what the window holds, and the browser takes the clerk back to it.
+    std::optional<int> typed_into = IntOf(m, "control");
+    control = typed_into.value_or(0);
+    const Control* field = window && typed_into ? window->Get(control) : nullptr;
+    auto text = m.find("text");
+    if (!refused.empty() && field && window->Usable(*field) && type == "accept" && text != m.end() &&
+        text->is_string()) {
+      std::lock_guard<std::mutex> guard(sender_mutex_);
+      shown = WindowJson(*window, photos_);
+      point_back = true;
+    }
   }
-  return refused.empty() ? "" : Refuse(std::move(refused));
+  if (refused.empty()) return "";
+  if (!shown.empty()) Send(std::move(shown));
+  json error = {{"type", "error"}, {"text", refused}};
+  if (point_back) {
+    error["window"] = *window_id;
+    error["control"] = control;
+  }
+  Send(Dump(error));
+  return refused;
 }
 
 }  // namespace koru

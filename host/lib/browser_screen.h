@@ -46,8 +46,10 @@ class BrowserScreen final : public Screen {
   void Cancel() override;
 
   // One message of the browser. Answers "" when taken, else why it was
-  // refused (the refusal is also sent to the browser as an error). Never
-  // called with the session lock held.
+  // refused (the refusal is also sent to the browser as an error; typed
+  // text a usable field refused first sends the window as it stays, and the
+  // error names the window and the control). Never called with the session
+  // lock held.
   std::string HandleInbound(const std::string& json);
 
   // The window's state as the browser draws it (lock held). An image

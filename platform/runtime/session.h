@@ -90,6 +90,8 @@ class Session {
   void SetProcedures(const ProcedureTable* table) { procedures_ = table; }
   const ProcedureTable* procedures() const { return procedures_; }
   bool interactive() const { return screen_->interactive(); }
+  // Whether the session is ending: its windows are being closed (lock held).
+  bool closing() const { return closing_; }
 
   // START: runs `body` on a new thread of this session, holding the lock.
   // Answers the new thread's number. The stack size is the platform's own.

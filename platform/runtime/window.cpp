@@ -105,6 +105,13 @@ Event Window::Accept() {
       told_unattended_ = true;
       return Event{event::kCloseWindow, 0, 0};
     }
+    if (session.closing()) {
+      // The session ends and nobody will answer: a window that did not take
+      // the close event it was sent (or opened after it) closes now, so that
+      // its loop ends instead of waiting for ever.
+      Close();
+      return Event{event::kCloseWindow, 0, 0};
+    }
     session.Park(thread_);
     if (!open_) return Event{event::kCloseWindow, 0, 0};
   }

@@ -59,7 +59,8 @@ class Window {
   bool is_open() const { return open_; }
 
   // ACCEPT: the next event, waiting for the clerk when there is none. A
-  // window on a session without a screen gets the close-window event.
+  // window on a session without a screen gets the close-window event; so
+  // does one on a closing session, which then closes.
   Event Accept();
   // POST: an event for this window's own loop.
   void Post(int event_id, int control = 0, int keycode = 0);

@@ -213,6 +213,13 @@ export function windowNamed(page, title) {
   return page.locator("section.win").filter({ has: page.locator(".win-title-text", { hasText: title }) }).last();
 }
 
+// The drawn window whose title is exactly `title` (another window's title
+// may start with it).
+export function windowTitled(page, title) {
+  const exact = new RegExp("^\\s*" + title.replace(/[.*+?^${}()|[\]\\]/g, "\\$&") + "\\s*$");
+  return page.locator("section.win").filter({ has: page.locator(".win-title-text", { hasText: exact }) }).last();
+}
+
 // A control of a window: by its label ("?GLO:TIPO_NOM") or by its caption
 // as shown ("Expandir Todo", blanks around it ignored).
 export function control(win, label) {

@@ -102,10 +102,11 @@ test("every control kind, the tabs, a grouped list, a tree and a message box are
     assert.equal(await drawn.locator('[data-label="?C1"] input').isChecked(), true);
     assert.equal(await drawn.locator('[data-label="?R2"] input').isChecked(), true);
     assert.equal(await drawn.locator('[data-label="?IMG1"] img').count(), 0, "a path without a URL shows no image");
-    // The grouped list has its group row over its headings; the decimal
-    // column is right-aligned.
+    // The grouped list has its group row over its headings, and a column
+    // outside any group takes both rows; the decimal column is right-aligned.
     const list = drawn.locator('[data-label="?L1"]');
-    assert.deepEqual(await list.locator("thead tr").first().locator("th").allInnerTexts(), ["Concepto", ""]);
+    assert.deepEqual(await list.locator("thead tr").first().locator("th").allInnerTexts(), ["Concepto", "Valor"]);
+    assert.deepEqual(await list.locator("thead tr").nth(1).locator("th").allInnerTexts(), ["Código", "Nombre"]);
     assert.equal(await list.locator("tbody tr").nth(1).locator("td").nth(2).evaluate((e) => getComputedStyle(e).textAlign), "right");
     // The contracted tree row hides the deeper row below it.
     const tree = drawn.locator('[data-label="?TREE"]');
