@@ -74,21 +74,10 @@ constexpr DimensionRow kDimensionRows[] = {
 
 // --- buffers and tables -------------------------------------------------------
 
-model::NVN& FormBuffer::LentOrOwn(Module& module, ThreadContext& thread, model::NVN& own) {
-  if (Record* lent = module.siblings().buffers().Find(thread, own.prefix()))
-    if (auto* typed = dynamic_cast<model::NVN*>(lent)) return *typed;
-  return own;
-}
-
-FormBuffer::FormBuffer(Module& module, ThreadContext& thread, Connection& conn)
-    : buffer_(LentOrOwn(module, thread, own_)), file_(conn, buffer_, thread.errors()), relation_(file_, {}) {
-  file_.SetErrors(module.table_errors());
-}
-
 Tables::Tables(Module& m, ThreadContext& t, Connection& c)
     : ahe(m, t, c),
       are(m, t, c),
-      a_nvn(m, t, c),
+      a_nvn(m, t, c, kFormBufferLabel),
       dpt(m, t, c),
       empz(m, t, c),
       nvn(m, t, c),

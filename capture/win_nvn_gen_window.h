@@ -38,6 +38,9 @@
 
 namespace koru::fast_entry {
 
+// The label of the form buffer, a second buffer of the novelty table.
+inline constexpr std::string_view kFormBufferLabel = "A_NVN";
+
 // Controls the window's logic names.
 inline constexpr std::string_view kAgreement = "?A_NVN:CONVENIO";
 inline constexpr std::string_view kAgreementButton = "?Button26";
@@ -159,24 +162,6 @@ struct ListRow : FieldGroup {
   LongField CNSNVN{this, "CNSNVN"};
 };
 
-// The form buffer: the A_NVN buffer that the caller lent on the thread (so
-// that it outlives the window, as the suite's thread buffers do), or one of
-// the window's own, with its table manager.
-class FormBuffer {
- public:
-  FormBuffer(Module& module, ThreadContext& thread, Connection& conn);
-  model::NVN& buffer() { return buffer_; }
-  FileManager& file() { return file_; }
-  RelationManager& relation() { return relation_; }
-
- private:
-  static model::NVN& LentOrOwn(Module& module, ThreadContext& thread, model::NVN& own);
-  model::NVN own_{"A_NVN"};
-  model::NVN& buffer_;
-  FileManager file_;
-  RelationManager relation_;
-};
-
 // The tables of the window on its thread.
 struct Tables {
   Tables(Module& module, ThreadContext& thread, Connection& conn);
@@ -187,7 +172,8 @@ struct Tables {
 
   ThreadTable<model::AHE> ahe;
   ThreadTable<model::ARE> are;
-  FormBuffer a_nvn;
+  // The form buffer: a second buffer of NVN, never written itself.
+  ThreadTable<model::NVN> a_nvn;
   ThreadTable<model::DPT> dpt;
   ThreadTable<model::EMPZ> empz;
   ThreadTable<model::NVN> nvn;

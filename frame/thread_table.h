@@ -17,9 +17,13 @@ namespace koru {
 template <typename R>
 class ThreadTable {
  public:
-  ThreadTable(Module& module, ThreadContext& thread, Connection& conn)
+  // `label` names a second buffer of the table ("A_NVN"); by default the
+  // buffer is labelled as its table.
+  template <typename... Label>
+  ThreadTable(Module& module, ThreadContext& thread, Connection& conn, Label... label)
       : module_(module),
         thread_(thread),
+        own_(label...),
         buffer_(LentOrOwn(module, thread, own_)),
         file_(conn, buffer_, thread.errors()),
         relation_(file_, {}) {
