@@ -4,6 +4,10 @@
 # make bench: build and run the load benchmark of the browser host (not a test).
 BUILD ?= build
 JOBS ?= $(shell nproc)
+# ccache, where installed, shortens rebuilds of the two presets and of clean clones.
+export CMAKE_CXX_COMPILER_LAUNCHER ?= $(shell command -v ccache 2>/dev/null)
+export CCACHE_BASEDIR ?= $(abspath ..)
+export CCACHE_NOHASHDIR ?= 1
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo $(if $(CI),-DKORU_WERROR=ON,)
 
 .PHONY: all deps e2e-deps build build-tsan run test bench clean format

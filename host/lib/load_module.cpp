@@ -1,6 +1,8 @@
 #include "host/lib/load_module.h"
 
 #include "capture/procedures.h"
+#include "generation/procedures.h"
+#include "transfers/procedures.h"
 
 namespace koru {
 
@@ -8,6 +10,8 @@ std::unique_ptr<Module> LoadModule(std::unique_ptr<Screen> screen, std::string d
                                    std::filesystem::path work_folder) {
   auto module = std::make_unique<Module>(std::move(screen), std::move(database), std::move(work_folder));
   RegisterCaptureProcedures(*module);
+  RegisterGenerationProcedures(*module);
+  RegisterTransfersProcedures(*module);
   return module;
 }
 

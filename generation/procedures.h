@@ -1,0 +1,15 @@
+// Registration of the bulk-generation procedures (criteria, tips, profit
+// sharing, advances, the vacation-day service's lists, the conversion) in the
+// module's procedure table, group by group; the host's module loader calls them.
+#pragma once
+
+namespace koru {
+
+class Module;
+
+// The employee confirmation list of the criteria runs.
+void RegisterRunListProcedures(Module& module);
+
+inline void RegisterGenerationProcedures(Module& module) { RegisterRunListProcedures(module); }
+
+}  // namespace koru
