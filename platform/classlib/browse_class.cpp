@@ -5,6 +5,7 @@
 
 #include "platform/classlib/browse_eip_manager.h"
 #include "platform/data/column_codec.h"
+#include "platform/dufe/fnsqlfmt.h"
 #include "platform/runtime/strings.h"
 
 namespace koru {
@@ -15,19 +16,13 @@ bool IsNumeric(FieldType t) {
          t != FieldType::kTime;
 }
 
-// An SQL literal of `v` as the column of `field` stores it. Text that
-// neither engine can store (a NUL) becomes NULL, which matches nothing.
+// An SQL literal of `v` as the column of `field` stores it, through the
+// module's one literal formatter: text that neither engine can store becomes
+// NULL, which matches nothing.
 std::string Literal(const Field& field, const Value& v) {
   if (IsNull(v)) return "NULL";
   if (IsNumeric(field.type())) return ValueToText(v);
-  std::string text = ValueToText(v);
-  if (text.find('\0') != std::string::npos) return "NULL";
-  std::string out = "'";
-  for (char c : text) {
-    if (c == '\'') out += '\'';
-    out += c;
-  }
-  return out + "'";
+  return FNSQLFMT(ValueToText(v));
 }
 
 // The column value `v` (a value of any field) takes in `field`'s column.
@@ -41,12 +36,7 @@ Value AsColumnOf(Field& field, const Value& v, bool key_column) {
   return out;
 }
 
-std::string Trimmed(const std::string& text) {
-  size_t start = text.find_first_not_of(' ');
-  if (start == std::string::npos) return "";
-  size_t end = text.find_last_not_of(' ');
-  return text.substr(start, end - start + 1);
-}
+std::string Trimmed(std::string_view text) { return std::string(Trim(text)); }
 
 }  // namespace
 

@@ -19,30 +19,27 @@ namespace koru {
 
 namespace {
 
-std::string_view Trim(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.remove_suffix(1);
-  return s;
-}
+// Settings lines may carry tabs and, written elsewhere, a CR.
+std::string_view TrimLine(std::string_view s) { return Trim(s, " \t\r"); }
 
-bool SameName(std::string_view a, std::string_view b) { return Upper(Trim(a)) == Upper(Trim(b)); }
+bool SameName(std::string_view a, std::string_view b) { return Upper(TrimLine(a)) == Upper(TrimLine(b)); }
 
 // The section a line opens, if it opens one.
 std::optional<std::string_view> SectionOf(std::string_view line) {
-  std::string_view t = Trim(line);
+  std::string_view t = TrimLine(line);
   if (t.size() < 2 || t.front() != '[') return std::nullopt;
   size_t close = t.find(']');
   if (close == std::string_view::npos) return std::nullopt;
-  return Trim(t.substr(1, close - 1));
+  return TrimLine(t.substr(1, close - 1));
 }
 
 // The entry name and value of an entry line.
 std::optional<std::pair<std::string_view, std::string_view>> EntryOf(std::string_view line) {
-  std::string_view t = Trim(line);
+  std::string_view t = TrimLine(line);
   if (t.empty() || t.front() == ';' || t.front() == '#' || t.front() == '[') return std::nullopt;
   size_t eq = t.find('=');
   if (eq == std::string_view::npos) return std::nullopt;
-  return std::make_pair(Trim(t.substr(0, eq)), Trim(t.substr(eq + 1)));
+  return std::make_pair(TrimLine(t.substr(0, eq)), TrimLine(t.substr(eq + 1)));
 }
 
 std::string EscapeCell(std::string_view text) {
@@ -132,21 +129,21 @@ struct INIClass::Document {
   }
 
   void Set(std::string_view section, std::string_view entry, std::string_view value) {
-    std::string line = std::string(Trim(entry)) + "=" + std::string(Trim(value));
+    std::string line = std::string(TrimLine(entry)) + "=" + std::string(TrimLine(value));
     if (auto at = Entry(section, entry)) {
       lines[*at] = line;
       return;
     }
     auto range = Section(section);
     if (!range) {
-      if (!lines.empty() && !Trim(lines.back()).empty()) lines.emplace_back();
-      lines.push_back("[" + std::string(Trim(section)) + "]");
+      if (!lines.empty() && !TrimLine(lines.back()).empty()) lines.emplace_back();
+      lines.push_back("[" + std::string(TrimLine(section)) + "]");
       lines.push_back(line);
       return;
     }
     // After the section's last non-blank line.
     size_t at = range->second;
-    while (at > range->first && Trim(lines[at - 1]).empty()) --at;
+    while (at > range->first && TrimLine(lines[at - 1]).empty()) --at;
     lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(at), line);
   }
 
@@ -249,7 +246,7 @@ std::optional<std::string> INIClass::TryFetch(std::string_view section, std::str
 }
 
 bool INIClass::Update(std::string_view section, std::string_view entry, std::string_view value) {
-  if (value.find_first_of("\r\n") != std::string_view::npos || Trim(entry).empty() ||
+  if (value.find_first_of("\r\n") != std::string_view::npos || TrimLine(entry).empty() ||
       entry.find('=') != std::string_view::npos) {
     std::lock_guard<std::mutex> lock(mutex_);
     error_ = "an entry name or value that one line cannot hold";

@@ -1,17 +1,9 @@
 #include "platform/data/column_codec.h"
 
 #include "platform/runtime/dates.h"
+#include "platform/runtime/strings.h"
 
 namespace koru {
-namespace {
-
-std::string RightTrimmed(const std::string& text) {
-  size_t end = text.find_last_not_of(' ');
-  return end == std::string::npos ? std::string() : text.substr(0, end + 1);
-}
-
-}  // namespace
-
 bool NullableInKey(const Field& field) {
   return field.type() == FieldType::kDate || field.type() == FieldType::kTime;
 }
@@ -22,7 +14,7 @@ Value ToColumnValue(const Field& field, bool key_column) {
     case FieldType::kCString:
     case FieldType::kString:
       if (IsNull(v)) return key_column ? Value{std::string()} : v;
-      return Value{RightTrimmed(std::get<std::string>(v))};
+      return Value{Clip(std::get<std::string>(v))};
     case FieldType::kDate:
       if (IsNull(v)) return v;
       return Value{IsoDate(static_cast<int32_t>(std::get<int64_t>(v)))};

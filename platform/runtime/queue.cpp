@@ -4,14 +4,10 @@
 #include <stdexcept>
 #include <string>
 
+#include "platform/runtime/strings.h"
+
 namespace koru {
 namespace {
-
-std::string_view TrimTrailing(std::string_view text) {
-  size_t n = text.size();
-  while (n > 0 && text[n - 1] == ' ') --n;
-  return text.substr(0, n);
-}
 
 int CompareValue(const Value& a, const Value& b, FieldType type) {
   if (type == FieldType::kCString || type == FieldType::kString) {

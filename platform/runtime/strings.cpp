@@ -22,18 +22,6 @@ std::vector<size_t> CharOffsets(std::string_view text) {
   return at;
 }
 
-std::string_view TrimLeading(std::string_view text) {
-  size_t i = 0;
-  while (i < text.size() && text[i] == ' ') ++i;
-  return text.substr(i);
-}
-
-std::string_view TrimTrailing(std::string_view text) {
-  size_t n = text.size();
-  while (n > 0 && text[n - 1] == ' ') --n;
-  return text.substr(0, n);
-}
-
 // Pads with blanks or cuts to exactly `width` characters.
 std::string FitLeft(std::string_view text, size_t width) {
   std::string out = Utf8Prefix(text, width);
@@ -83,6 +71,22 @@ bool IsValidUtf8(std::string_view text) {
     i += len;
   }
   return true;
+}
+
+std::string_view TrimLeading(std::string_view text, std::string_view chars) {
+  size_t i = 0;
+  while (i < text.size() && chars.find(text[i]) != std::string_view::npos) ++i;
+  return text.substr(i);
+}
+
+std::string_view TrimTrailing(std::string_view text, std::string_view chars) {
+  size_t n = text.size();
+  while (n > 0 && chars.find(text[n - 1]) != std::string_view::npos) --n;
+  return text.substr(0, n);
+}
+
+std::string_view Trim(std::string_view text, std::string_view chars) {
+  return TrimTrailing(TrimLeading(text, chars), chars);
 }
 
 std::string Clip(std::string_view text) { return std::string(TrimTrailing(text)); }

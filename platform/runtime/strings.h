@@ -12,6 +12,12 @@ namespace koru {
 // The text without its trailing blanks.
 std::string Clip(std::string_view text);
 
+// Views of `text` without the given characters (blanks by default) at its
+// start, at its end, or at both ends.
+std::string_view TrimLeading(std::string_view text, std::string_view chars = " ");
+std::string_view TrimTrailing(std::string_view text, std::string_view chars = " ");
+std::string_view Trim(std::string_view text, std::string_view chars = " ");
+
 // Upper and lower case of ASCII and of the Latin-1 letters (á é í ó ú ü ñ ...).
 std::string Upper(std::string_view text);
 std::string Lower(std::string_view text);

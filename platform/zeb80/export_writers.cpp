@@ -30,8 +30,6 @@ constexpr std::string_view kLineEnd = "\r\n";
 
 std::string SystemError(int code) { return std::generic_category().message(code); }
 
-std::string TrimRight(std::string text) { return Clip(text); }
-
 // A date or time picture ("@d6.", "@t1"): the lists hand such values over
 // as day or time numbers, which no reader of the file could use.
 bool DateOrTimePicture(std::string_view picture) {
@@ -44,7 +42,7 @@ bool DateOrTimePicture(std::string_view picture) {
 std::string Cell(const ExportSheet& sheet, size_t row, const WrittenColumn& column) {
   const std::vector<Value>& values = sheet.rows->RowValues(row);
   if (column.source >= values.size()) return {};
-  std::string text = TrimRight(ValueToText(values[column.source]));
+  std::string text = Clip(ValueToText(values[column.source]));
   if (DateOrTimePicture(column.picture) && !text.empty() &&
       std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; })) {
     int64_t number = 0;
@@ -340,7 +338,7 @@ std::string WritePrint(const ExportSheet& sheet, TextOut& out) {
     widths.push_back(c.width > 0 ? static_cast<size_t>(c.width) : std::max<size_t>(1, Utf8Length(c.title)));
     numeric.push_back(NumericPicture(c.picture));
   }
-  auto emit = [&](std::string line) { out.Write(TrimRight(std::move(line)) + std::string(kLineEnd)); };
+  auto emit = [&](std::string line) { out.Write(Clip(std::move(line)) + std::string(kLineEnd)); };
   emit(sheet.title);
   emit("");
   std::string line, rule;
@@ -370,7 +368,7 @@ std::string SheetName(std::string_view title) {
   std::string name;
   for (char ch : title)
     if (std::string_view("[]:*?/\\").find(ch) == std::string_view::npos) name += ch;
-  name = TrimRight(Utf8Prefix(Left(name), 31));
+  name = Clip(Utf8Prefix(Left(name), 31));
   if (name.empty() || name.front() == '\'' || name.back() == '\'') return std::string(kExcelSheetFallback);
   return name;
 }
