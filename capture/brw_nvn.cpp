@@ -143,18 +143,17 @@ struct NoveltyRow : FieldGroup {
 
 // The tables of the window, in the thread's buffers: the caller's where it
 // lent them (the hub's period row, a final settlement), else the window's own.
+// The form sees the highlighted employee and novelty, and the period row.
 struct Tables {
-  Tables(Module& m, ThreadContext& t, Connection& c)
-      : emp(m, t, c), nvn(m, t, c), cpt(m, t, c), empv(m, t, c), emv(m, t, c), lqe(m, t, c), cpr(m, t, c) {}
-  ThreadTable<model::EMP> emp;
-  ThreadTable<model::NVN> nvn;
-  ThreadTable<model::CPT> cpt;
-  ThreadTable<model::EMPV> empv;
-  ThreadTable<model::EMV> emv;
-  ThreadTable<model::LQE> lqe;
-  ThreadTable<model::CPR> cpr;
-
-  std::vector<FileManager*> UsedFiles() { return {&emp.file(), &cpt.file(), &empv.file(), &emv.file()}; }
+  Tables(Module& m, ThreadContext& t, Connection& c) : set(m, t, c) {}
+  TableSet set;
+  ThreadTable<model::NVN> nvn{set, kTableRelation | kTableLent};
+  ThreadTable<model::EMP> emp{set, kTableFile | kTableLent};
+  ThreadTable<model::CPT> cpt{set, kTableFile};
+  ThreadTable<model::EMPV> empv{set, kTableFile};
+  ThreadTable<model::EMV> emv{set, kTableFile};
+  ThreadTable<model::LQE> lqe{set, kTableBuffer};
+  ThreadTable<model::CPR> cpr{set, kTableLent};
 };
 
 class NoveltyBrowseWindow;
@@ -190,7 +189,6 @@ class NoveltyBrowseWindow : public SecuredWindow {
         novelties_(*this) {}
 
   int Init() override;
-  int Kill() override;
   int TakeEvent() override;
   int TakeAccepted() override;
   int TakeWindowEvent() override;
@@ -202,7 +200,6 @@ class NoveltyBrowseWindow : public SecuredWindow {
   model::GLO& glo() { return module().GLO; }
   void DefineWindow();
   int OpenTables();
-  void CloseTables();
   void ReadVariables();
   void FILTRO_EMP();
   // Whether the employee in the EMP buffer holds an agreement of the range;
@@ -225,7 +222,6 @@ class NoveltyBrowseWindow : public SecuredWindow {
   bool check_self_service_ = true;
   // The concept rows read for the rows being read, by code.
   std::map<std::string, std::vector<Value>> concepts_read_;
-  bool files_opened_ = false;
   bool ended_ = false;  // the clerk ended the procedure at a stop message
 
   // Window-local state.
@@ -407,19 +403,7 @@ int NoveltyBrowseWindow::OpenTables() {
   Connection* conn = thread().connection();
   if (!conn) return kLevelFatal;
   tables_ = std::make_unique<Tables>(module(), thread(), *conn);
-  if (tables_->nvn.relation().Open() != kLevelBenign) return kLevelFatal;
-  AddOpenedRelation(tables_->nvn.relation());
-  for (FileManager* f : tables_->UsedFiles())
-    if (f->Open() != kLevelBenign) return kLevelFatal;
-  files_opened_ = true;
-  return kLevelBenign;
-}
-
-void NoveltyBrowseWindow::CloseTables() {
-  if (!tables_) return;
-  if (files_opened_)
-    for (FileManager* f : tables_->UsedFiles()) f->Close();
-  files_opened_ = false;
+  return SecuredWindow::OpenTables(tables_->set) == kLevelBenign ? kLevelBenign : kLevelFatal;
 }
 
 VariableOwner NoveltyBrowseWindow::Owner() {
@@ -452,11 +436,6 @@ int NoveltyBrowseWindow::Init() {
   Connection& conn = tables_->nvn.file().connection();
   settlement_batch_ =
       LEERVSV(conn, Owner(), kSettlementKey, kSettlementDescription, kAlphanumeric, "", thread().errors());
-
-  // The form sees the highlighted employee and novelty, and the period row.
-  tables_->emp.Lend();
-  tables_->nvn.Lend();
-  tables_->cpr.Lend();
 
   Window& w = window();
   employees_.Init(kEmployeeList, employee_queue_, tables_->emp.file());
@@ -537,13 +516,6 @@ int NoveltyBrowseWindow::Init() {
   if ((by_rights && zeb.A_ADI.value() == 0) || w[kInsert].hidden()) novelties_.InsertControl = 0;
   if ((by_rights && zeb.A_MOD.value() == 0) || w[kChange].hidden()) novelties_.ChangeControl = 0;
   if ((by_rights && zeb.A_BOR.value() == 0) || w[kDelete].hidden()) novelties_.DeleteControl = 0;
-  return kLevelBenign;
-}
-
-int NoveltyBrowseWindow::Kill() {
-  int level = SecuredWindow::Kill();
-  if (level != kLevelBenign) return level;
-  CloseTables();
   return kLevelBenign;
 }
 

@@ -14,19 +14,14 @@ constexpr std::string_view kDates = "Fechas";
 class SlcAhe : public BalanceList {
  public:
   SlcAhe(Module& module, ThreadContext& thread)
-      : BalanceList(module, thread, std::string(kTitle), std::string(kKey)),
-        ahe_(module, thread, *thread.connection()),
-        che_(module, thread, *thread.connection()) {}
+      : BalanceList(module, thread, std::string(kTitle), std::string(kKey)) {}
 
   model::AHE& ahe() { return ahe_.buffer(); }
 
   int Init() override {
     int level = CheckRights();
     if (level != kLevelBenign) return level;
-    if (ahe_.relation().Open() != kLevelBenign) return kLevelFatal;
-    AddOpenedRelation(ahe_.relation());
-    if (che_.relation().Open() != kLevelBenign) return kLevelFatal;
-    AddOpenedRelation(che_.relation());
+    if (OpenTables(tables_) != kLevelBenign) return kLevelFatal;
     model::AHE& a = ahe();
     model::CHE& c = che_.buffer();
     return OpenList(ahe_.file(), a.AHELLAVE, a.EMPLEADO, a.CPTO,
@@ -49,8 +44,8 @@ class SlcAhe : public BalanceList {
   }
 
  private:
-  ThreadTable<model::AHE> ahe_;
-  ThreadTable<model::CHE> che_;
+  ThreadTable<model::AHE> ahe_{tables_};
+  ThreadTable<model::CHE> che_{tables_};
 };
 
 }  // namespace

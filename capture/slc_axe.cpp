@@ -14,19 +14,14 @@ constexpr std::string_view kDates = "Fechas";
 class SlcAxe : public BalanceList {
  public:
   SlcAxe(Module& module, ThreadContext& thread)
-      : BalanceList(module, thread, std::string(kTitle), std::string(kKey)),
-        axe_(module, thread, *thread.connection()),
-        axt_(module, thread, *thread.connection()) {}
+      : BalanceList(module, thread, std::string(kTitle), std::string(kKey)) {}
 
   model::AXE& axe() { return axe_.buffer(); }
 
   int Init() override {
     int level = CheckRights();
     if (level != kLevelBenign) return level;
-    if (axe_.relation().Open() != kLevelBenign) return kLevelFatal;
-    AddOpenedRelation(axe_.relation());
-    if (axt_.relation().Open() != kLevelBenign) return kLevelFatal;
-    AddOpenedRelation(axt_.relation());
+    if (OpenTables(tables_) != kLevelBenign) return kLevelFatal;
     model::AXE& a = axe();
     model::AXT& t = axt_.buffer();
     return OpenList(axe_.file(), a.AXELLAVE1, a.EMPLEADO, a.AUXILIO,
@@ -50,8 +45,8 @@ class SlcAxe : public BalanceList {
   }
 
  private:
-  ThreadTable<model::AXE> axe_;
-  ThreadTable<model::AXT> axt_;
+  ThreadTable<model::AXE> axe_{tables_};
+  ThreadTable<model::AXT> axt_{tables_};
 };
 
 }  // namespace

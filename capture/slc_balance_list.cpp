@@ -38,7 +38,7 @@ void BalanceBrowse::Columns(const std::vector<BalanceColumn>& columns, const std
 
 BalanceList::BalanceList(Module& module, ThreadContext& thread, std::string title, std::string key)
     : SecuredWindow(module, thread, std::move(title), std::move(key), kSecurable),
-      emp_(module, thread, *thread.connection()),
+      tables_(module, thread, *thread.connection()),
       browse_(*this) {
   // These windows open no form of their own: Run only substitutes the view
   // request.

@@ -65,6 +65,9 @@ class BalanceList : public SecuredWindow {
   model::EMP& emp() { return emp_.buffer(); }
 
  protected:
+  // The tables of the window: the employee strip's, then the derived
+  // window's own, each registered by its declaration.
+  TableSet tables_;
   // The common opening, after the window opened its tables: the employee
   // strip, the list over `listed` in `key` order ranged on `employee` =
   // EMP:EMPLEADO with a step locator on `locator`, the buttons, security.
@@ -77,7 +80,7 @@ class BalanceList : public SecuredWindow {
   BalanceBrowse& browse() { return browse_; }
 
  private:
-  ThreadTable<model::EMP> emp_;
+  ThreadTable<model::EMP> emp_{tables_, kTableBuffer};
   BalanceBrowse browse_;
   StepLocatorClass locator_;
   ToolbarClass toolbar_;

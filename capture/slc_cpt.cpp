@@ -119,8 +119,7 @@ class SlcCpt : public SecuredWindow {
   SlcCpt(Module& module, ThreadContext& thread, std::string_view agreement)
       : SecuredWindow(module, thread, std::string(kTitle), std::string(kSlcCptProcedure), kSecurable),
         agreement_(agreement),
-        cpt_(module, thread, *thread.connection()),
-        cptv_(module, thread, *thread.connection()),
+        tables_(module, thread, *thread.connection()),
         browse_(*this) {
     SetHasLookups(false);
   }
@@ -152,8 +151,9 @@ class SlcCpt : public SecuredWindow {
   void StopOnSql(const std::string& statement);
 
   std::string agreement_;
-  ThreadTable<model::CPT> cpt_;
-  ThreadTable<model::CPTV> cptv_;
+  TableSet tables_;
+  ThreadTable<model::CPT> cpt_{tables_};
+  ThreadTable<model::CPTV> cptv_{tables_, kTableBuffer};
   QueueRow row_;
   Queue queue_{row_};
   ConceptBrowse browse_;
@@ -285,9 +285,7 @@ int SlcCpt::Init() {
   AddItem(toolbar_);
   DefineWindow();
   CancelControl = Feq(kClose);
-  if (cpt_.relation().Open() != kLevelBenign) return kLevelFatal;
-  AddOpenedRelation(cpt_.relation());
-  cptv_.file().SetErrors(module().table_errors());
+  if (OpenTables(tables_) != kLevelBenign) return kLevelFatal;
 
   model::CPT& c = cpt();
   // The list starts at the concept the caller left in the buffer.

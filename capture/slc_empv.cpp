@@ -170,7 +170,9 @@ class SelectWindow : public SecuredWindow {
         browse_(*this, module.GLO, header_) {
     SetHasLookups(false);
   }
-  ~SelectWindow() override { CloseTables(); }
+  ~SelectWindow() override {
+    if (tables_) tables_->set.Close();
+  }
 
   int Init() override;
   int Kill() override;
@@ -179,23 +181,18 @@ class SelectWindow : public SecuredWindow {
 
  private:
   struct Tables {
-    Tables(Module& module, ThreadContext& thread, Connection& conn)
-        : empv(module, thread, conn),
-          emp(module, thread, conn),
-          vsv(module, thread, conn),
-          emv(module, thread, conn) {}
-    ThreadTable<model::EMPV> empv;
-    OwnTable<model::EMP> emp;
-    OwnTable<model::VSV> vsv;
-    OwnTable<model::EMV> emv;
+    Tables(Module& module, ThreadContext& thread, Connection& conn) : set(module, thread, conn) {}
+    TableSet set;
+    ThreadTable<model::EMPV> empv{set, kTableFile};
+    OwnTable<model::EMP> emp{set};
+    OwnTable<model::VSV> vsv{set};
+    OwnTable<model::EMV> emv{set};
   };
 
   void DefineWindow();
   void DefineList();
-  void CloseTables();
 
   std::unique_ptr<Tables> tables_;
-  std::vector<FileManager*> opened_;
   std::vector<Value> as_left_;  // the caller's EMPV buffer as it was lent
   ListRow row_;
   Queue queue_{row_};
@@ -258,10 +255,7 @@ int SelectWindow::Init() {
   tables_ = std::make_unique<Tables>(module(), thread(), *conn);
   Tables& t = *tables_;
   as_left_ = t.empv.buffer().Snapshot();
-  for (FileManager* f : {&t.empv.file(), &t.emp.file(), &t.vsv.file(), &t.emv.file()}) {
-    if (f->Open() != kLevelBenign) return kLevelFatal;
-    opened_.push_back(f);
-  }
+  if (OpenTables(t.set) != kLevelBenign) return kLevelFatal;
   browse_.SetTables(t.empv, t.emp);
   browse_.Init(kList, queue_, t.empv.file());
   browse_.SetSelectControl(kSelect, true);
@@ -333,17 +327,11 @@ int SelectWindow::TakeFieldEvent() {
   return SecuredWindow::TakeFieldEvent();
 }
 
-void SelectWindow::CloseTables() {
-  for (FileManager* f : opened_) f->Close();
-  opened_.clear();
-}
-
 int SelectWindow::Kill() {
   int level = SecuredWindow::Kill();
   if (level != kLevelBenign) return level;
   // Only a chosen row stays in the caller's buffer.
   if (tables_ && Response != response::kCompleted) tables_->empv.buffer().Restore(as_left_);
-  CloseTables();
   return kLevelBenign;
 }
 

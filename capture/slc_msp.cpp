@@ -29,10 +29,7 @@ struct InstalmentRow : FieldGroup {
 class SlcMsp : public BalanceList {
  public:
   SlcMsp(Module& module, ThreadContext& thread)
-      : BalanceList(module, thread, std::string(kTitle), std::string(kKey)),
-        msp_(module, thread, *thread.connection()),
-        lib_(module, thread, *thread.connection()),
-        instalments_(*this) {}
+      : BalanceList(module, thread, std::string(kTitle), std::string(kKey)), instalments_(*this) {}
 
   model::MSP& msp() { return msp_.buffer(); }
   model::LIB& lib() { return lib_.buffer(); }
@@ -40,8 +37,7 @@ class SlcMsp : public BalanceList {
   int Init() override {
     int level = CheckRights();
     if (level != kLevelBenign) return level;
-    if (loans_.Open() != kLevelBenign) return kLevelFatal;
-    AddOpenedRelation(loans_);
+    if (OpenTables(tables_) != kLevelBenign) return kLevelFatal;
     model::MSP& m = msp();
     return OpenList(msp_.file(), m.MSPLLAVE1, m.EMPLEADO, m.CLASE_PRE,
                     {{"Número", "", &m.N_PRESTAMO, "@s12"},
@@ -75,7 +71,6 @@ class SlcMsp : public BalanceList {
   // buffer, so it reloads whenever another loan is highlighted.
   void AddLists() override {
     model::LIB& l = lib();
-    lib_.file().SetErrors(module().table_errors());
     instalments_.Init(kInstalmentList, instalment_queue_, lib_.file());
     for (size_t i = 0; i < instalment_row_.fields().size(); ++i) {
       Field* source = l.FindField(instalment_row_.fields()[i]->name());
@@ -88,9 +83,9 @@ class SlcMsp : public BalanceList {
   }
 
  private:
-  ThreadTable<model::MSP> msp_;
-  ThreadTable<model::LIB> lib_;
-  RelationManager loans_{msp_.file(), {&lib_.file()}};
+  // A loan opens with its instalments.
+  ThreadTable<model::LIB> lib_{tables_, kTableBuffer};
+  ThreadTable<model::MSP> msp_{tables_, kTableRelation, {&lib_}};
   InstalmentRow instalment_row_;
   Queue instalment_queue_{instalment_row_};
   BrowseClass instalments_;

@@ -143,28 +143,24 @@ class QueryWindow : public SecuredWindow {
         browse_(*this) {
     SetHasLookups(false);
   }
-  ~QueryWindow() override { CloseTables(); }
+  ~QueryWindow() override {
+    if (tables_) tables_->set.Close();
+  }
 
   int Init() override;
-  int Kill() override;
   int TakeAccepted() override;
   int TakeEvent() override;
 
   model::GLO& glo() { return module().GLO; }
   struct Tables {
-    Tables(Module& module, ThreadContext& thread, Connection& conn)
-        : nvn(module, thread, conn),
-          emp(module, thread, conn),
-          cpt(module, thread, conn),
-          env(module, thread, conn),
-          emv(module, thread, conn),
-          vsv(module, thread, conn) {}
-    ThreadTable<model::NVN> nvn;
-    OwnTable<model::EMP> emp;
-    OwnTable<model::CPT> cpt;
-    OwnTable<model::ENV> env;
-    OwnTable<model::EMV> emv;
-    OwnTable<model::VSV> vsv;
+    Tables(Module& module, ThreadContext& thread, Connection& conn) : set(module, thread, conn) {}
+    TableSet set;
+    OwnTable<model::CPT> cpt{set};
+    OwnTable<model::ENV> env{set};
+    ThreadTable<model::NVN> nvn{set, kTableFile};
+    OwnTable<model::VSV> vsv{set};
+    OwnTable<model::EMP> emp{set};
+    OwnTable<model::EMV> emv{set};
   };
   Tables& tables() { return *tables_; }
   // The tab chosen on the sheet, from 1.
@@ -177,10 +173,8 @@ class QueryWindow : public SecuredWindow {
   void TakePhoto();
   void FILTRO_NVN();
   std::string Read(const Variable& v, std::string key);
-  void CloseTables();
 
   std::unique_ptr<Tables> tables_;
-  std::vector<FileManager*> opened_;
   ListRow row_;
   Queue queue_{row_};
   NoveltyBrowse browse_;
@@ -367,11 +361,7 @@ int QueryWindow::Init() {
   CancelControl = Feq("?Close");
   tables_ = std::make_unique<Tables>(module(), thread(), *conn);
   Tables& t = *tables_;
-  for (FileManager* f :
-       {&t.cpt.file(), &t.env.file(), &t.nvn.file(), &t.vsv.file(), &t.emp.file(), &t.emv.file()}) {
-    if (f->Open() != kLevelBenign) return kLevelFatal;
-    opened_.push_back(f);
-  }
+  if (OpenTables(t.set) != kLevelBenign) return kLevelFatal;
   model::GLO& g = glo();
   model::NVN& nvn = t.nvn.buffer();
   SetNoveltyPeriod(nvn, g);
@@ -472,18 +462,6 @@ int QueryWindow::TakeAccepted() {
     Update();
     ExportList(module(), browse_, kExportColumns, kSlcNvnGenKey);
   }
-  return kLevelBenign;
-}
-
-void QueryWindow::CloseTables() {
-  for (FileManager* f : opened_) f->Close();
-  opened_.clear();
-}
-
-int QueryWindow::Kill() {
-  int level = SecuredWindow::Kill();
-  if (level != kLevelBenign) return level;
-  CloseTables();
   return kLevelBenign;
 }
 

@@ -118,6 +118,8 @@ int SecuredWindow::Kill() {
   if (level != kLevelBenign) return level;
   for (RelationManager* r : relations_) r->Close();
   relations_.clear();
+  for (TableSet* tables : table_sets_) tables->Close();
+  table_sets_.clear();
   if (named_ && module_.ErrorManagerRef) module_.ErrorManagerRef->SetProcedureName();
   return kLevelBenign;
 }

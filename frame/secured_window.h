@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "frame/module.h"
+#include "frame/thread_table.h"
 #include "model/zebqueue.h"
 #include "platform/classlib/window_manager.h"
 #include "platform/data/relation_manager.h"
@@ -59,6 +60,12 @@ class SecuredWindow : public WindowManager {
   void SetHasLookups(bool on) { has_lookups_ = on; }
   // The relations the window opened, closed by Kill in this order.
   void AddOpenedRelation(RelationManager& relation) { relations_.push_back(&relation); }
+  // Opens the window's tables as their declarations say; Kill closes them.
+  int OpenTables(TableSet& tables) {
+    int level = tables.Open();
+    if (level == kLevelBenign) table_sets_.push_back(&tables);
+    return level;
+  }
   // Run's view substitution for a procedure opened by name on this thread
   // with `args`: a window opened for viewing opens nothing (cancelled);
   // otherwise the procedure's GlobalResponse.
@@ -77,6 +84,7 @@ class SecuredWindow : public WindowManager {
   model::ZEBQUEUECMP zebqueuecmp_;
   Queue field_queue_{zebqueuecmp_};
   std::vector<RelationManager*> relations_;
+  std::vector<TableSet*> table_sets_;
   bool named_ = false;
 };
 
