@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "capture/employee_lists.h"
 #include "frame/secured_window.h"
 #include "frame/sql_stop.h"
 #include "frame/thread_table.h"
@@ -206,7 +207,6 @@ class NoveltyBrowseWindow : public SecuredWindow {
   // false, after the stop message, when the check could not be made.
   bool EMPLEADO_EN_CONVENIO();
   void ShowPhoto();
-  VariableOwner Owner();
 
   // The row checks and displays of the two lists.
   int EmployeeCheck();
@@ -220,8 +220,8 @@ class NoveltyBrowseWindow : public SecuredWindow {
   // Whether the rows being read need the self-service row check: false
   // when the clerk has no self-service rule, which every row would pass.
   bool check_self_service_ = true;
-  // The concept rows read for the rows being read, by code.
-  std::map<std::string, std::vector<Value>> concepts_read_;
+  // The concept rows read for the rows being read.
+  std::unique_ptr<ConceptDescriptions> concepts_;
   bool ended_ = false;  // the clerk ended the procedure at a stop message
 
   // Window-local state.
@@ -256,9 +256,9 @@ int NoveltyBrowse::Fetch(FillDirection direction, size_t count) {
   // The clerk's rules are read once a reading, not once a row.
   owner_.check_self_service_ =
       HasSelfServiceRules(owner_.tables_->nvn.file().connection(), owner_.glo(), owner_.thread().errors());
-  owner_.concepts_read_.clear();
+  owner_.concepts_->Clear();
   int level = BrowseClass::Fetch(direction, count);
-  owner_.concepts_read_.clear();
+  owner_.concepts_->Clear();
   return level;
 }
 
@@ -403,14 +403,8 @@ int NoveltyBrowseWindow::OpenTables() {
   Connection* conn = thread().connection();
   if (!conn) return kLevelFatal;
   tables_ = std::make_unique<Tables>(module(), thread(), *conn);
+  concepts_ = std::make_unique<ConceptDescriptions>(tables_->cpt.file(), tables_->cpt.buffer());
   return SecuredWindow::OpenTables(tables_->set) == kLevelBenign ? kLevelBenign : kLevelFatal;
-}
-
-VariableOwner NoveltyBrowseWindow::Owner() {
-  model::GLO& g = glo();
-  model::ZEB& zeb = module().ZEB;
-  return {Clip(zeb.USUARIO.value()),
-          Clip(g.COMPANIA.value()).empty() ? Clip(zeb.COMPANIA.value()) : Clip(g.COMPANIA.value())};
 }
 
 int NoveltyBrowseWindow::Init() {
@@ -434,8 +428,8 @@ int NoveltyBrowseWindow::Init() {
   module().KORU.ULTIMA_F_P_LIQ = 0;
 
   Connection& conn = tables_->nvn.file().connection();
-  settlement_batch_ =
-      LEERVSV(conn, Owner(), kSettlementKey, kSettlementDescription, kAlphanumeric, "", thread().errors());
+  settlement_batch_ = LEERVSV(conn, ModuleVariableOwner(module()), kSettlementKey, kSettlementDescription,
+                              kAlphanumeric, "", thread().errors());
 
   Window& w = window();
   employees_.Init(kEmployeeList, employee_queue_, tables_->emp.file());
@@ -523,7 +517,7 @@ void NoveltyBrowseWindow::ReadVariables() {
   model::GLO& g = glo();
   Connection& conn = tables_->nvn.file().connection();
   ErrorStatus& status = thread().errors();
-  VariableOwner owner = Owner();
+  VariableOwner owner = ModuleVariableOwner(module());
   module().KORU.CPTO_OFICIO =
       AsByte(LEERVSV(conn, owner, kTradeKey, kTradeDescription, kAlphanumeric, "", status));
   g.FOTO_TIPO = LEERVSV(conn, owner, kPhotoKey, kPhotoDescription, kAlphanumeric, "", status);
@@ -606,15 +600,10 @@ int NoveltyBrowseWindow::NoveltyCheck() {
   const model::NVN& nvn = tables_->nvn.buffer();
   if (company_restriction_ != 0 && Clip(emp.CDGCIA.value()) != Clip(g.COMPANIA.value()))
     return record::kFiltered;
-  if (check_self_service_) {
-    model::SELFSV& selfsv = module().SELFSV;
-    selfsv.Clear();
-    selfsv.DATO1 = emp.EMPLEADO.value();
-    selfsv.DATO3 = nvn.CONCEPTO.value();
-    if (O_VERSELFSV(tables_->nvn.file().connection(), selfsv, g, 0, kSelfServiceCheckRow,
-                    thread().errors()) == 0)
-      return record::kFiltered;
-  }
+  if (check_self_service_ &&
+      !NoveltyShownBySelfService(tables_->nvn.file().connection(), module(), emp.EMPLEADO.value(),
+                                 nvn.CONCEPTO.value(), thread().errors()))
+    return record::kFiltered;
   if (AsNumber(g.IND_CONVENIO.value()) == 1) {
     std::string agreement = Comparable(nvn.CONVENIO.value());
     if (agreement < Comparable(g.CONVENIO.value()) || agreement > Comparable(g.CONVENIO_H.value()))
@@ -625,17 +614,8 @@ int NoveltyBrowseWindow::NoveltyCheck() {
 
 void NoveltyBrowseWindow::NoveltyDisplay() {
   model::CPT& cpt = tables_->cpt.buffer();
-  const std::string concept_code = tables_->nvn.buffer().CONCEPTO.value();
   // A page's rows share a few concepts: each is read once a reading.
-  auto read = concepts_read_.find(concept_code);
-  if (read != concepts_read_.end()) {
-    cpt.Restore(read->second);
-  } else {
-    cpt.Clear();
-    cpt.CONCEPTO = concept_code;
-    if (tables_->cpt.file().TryFetch(cpt.CPTLLAVE) != kLevelBenign) cpt.Clear();
-    concepts_read_.emplace(concept_code, cpt.Snapshot());
-  }
+  concepts_->Read(tables_->nvn.buffer().CONCEPTO.value());
   loc_.DESCRIPCION = Sub(cpt.DESCRIPCION.value(), 1, 15);
   novelties_.BrowseClass::SetQueueRecord();
 }
@@ -654,12 +634,7 @@ void NoveltyBrowseWindow::ShowPhoto() {
     employee_queue_.Get(employees_.selected());
     employee = employee_row_.EMPLEADO.value();
   }
-  model::EMV& emv = tables_->emv.buffer();
-  emv.Clear();
-  emv.EMPLEADO = employee;
-  emv.VARIABLE = Clip(g.FOTO_TIPO.value());
-  if (tables_->emv.file().TryFetch(emv.EMVLLAVE) != kLevelBenign) emv.Clear();
-  window()[kPhoto].text = Clip(emv.VALOR.value());
+  ShowEmployeePhoto(tables_->emv.file(), tables_->emv.buffer(), g, employee, window()[kPhoto]);
   window().Display();
 }
 

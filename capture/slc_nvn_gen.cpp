@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "capture/employee_lists.h"
 #include "capture/list_export.h"
 #include "capture/novelty_period.h"
 #include "frame/secured_window.h"
@@ -60,22 +61,6 @@ constexpr std::string_view kAnd = " AND ";
 constexpr std::string_view kCompany = " EMPLEADO IN (SELECT EMP.EMPLEADO FROM EMP WHERE EMP.CDGCIA = ";
 constexpr std::string_view kCompanyEnd = ")";
 constexpr std::string_view kSelfServiceTable = "NVN";
-
-// User variables.
-constexpr std::string_view kAlphanumeric = "Alfanumerica";
-constexpr std::string_view kNumeric = "Numerica";
-struct Variable {
-  std::string_view key, description, type, default_value;
-};
-constexpr Variable kPhoto = {"Emp:Foto", "Foto del Empleado", kAlphanumeric, ""};
-constexpr Variable kByCompany = {"EmpXCia", "Empleados por Compania", kNumeric, "0"};
-constexpr Variable kRetired = {"EmpRet", "Ver Empleados Retirados por Condicion del Usuario ", kAlphanumeric,
-                               ""};
-constexpr Variable kControls = {"Emp:SegCtl", "Ver Empleados Selfservice por Condicion de Controles ",
-                                kAlphanumeric, "N"};
-constexpr Variable kUserPhoto = {"Emp:Foto", "Verifica si el Usuario puede ver la foto", kAlphanumeric, "S"};
-constexpr Variable kUserRetired = {"EmpRet", "Verifica si el Usuario Ve o No  Empleados Retirados ",
-                                   kAlphanumeric, "S"};
 
 // The export's columns: the list's first 14, two with pictures of their own.
 constexpr std::array<ExportColumn, 14> kExportColumns = {{
@@ -169,10 +154,8 @@ class QueryWindow : public SecuredWindow {
  private:
   void DefineWindow();
   void DefineList();
-  void ReadVariables();
   void TakePhoto();
   void FILTRO_NVN();
-  std::string Read(const Variable& v, std::string key);
 
   std::unique_ptr<Tables> tables_;
   ListRow row_;
@@ -330,28 +313,6 @@ void QueryWindow::DefineList() {
   browse_.AddField(nvn.NUMERO, row_.NUMERO);
 }
 
-std::string QueryWindow::Read(const Variable& v, std::string key) {
-  model::ZEB& zeb = module().ZEB;
-  model::GLO& g = glo();
-  VariableOwner owner{Clip(zeb.USUARIO.value()),
-                      Blank(g.COMPANIA.value()) ? Clip(zeb.COMPANIA.value()) : Clip(g.COMPANIA.value())};
-  return LEERVSV(tables_->vsv.file().connection(), owner, key, v.description, v.type, v.default_value,
-                 thread().errors());
-}
-
-void QueryWindow::ReadVariables() {
-  model::GLO& g = glo();
-  std::string user = Clip(g.USUARIO.value());
-  g.FOTO_TIPO = Read(kPhoto, std::string(kPhoto.key));
-  // The flag is a byte: the whole number is taken modulo 256.
-  by_company_ = AsByte(Read(kByCompany, std::string(kByCompany.key)));
-  std::string retired = Read(kRetired, std::string(kRetired.key));
-  Read(kControls, std::string(kControls.key));
-  g.FOTO_VER = "N";
-  if (!Blank(g.FOTO_TIPO.value())) g.FOTO_VER = Read(kUserPhoto, std::string(kUserPhoto.key) + user);
-  if (!Blank(retired)) Read(kUserRetired, std::string(kUserRetired.key) + user);
-}
-
 int QueryWindow::Init() {
   int level = CheckRights();
   if (level != kLevelBenign) return level;
@@ -375,7 +336,7 @@ int QueryWindow::Init() {
   AddItem(toolbar_);
   w.Open();
   toolbar_.Init(w);
-  ReadVariables();
+  by_company_ = ReadEmployeeListSettings(*conn, module(), thread().errors()).by_company;
   ApplyControlSecurity();
 
   struct Order {
@@ -437,12 +398,7 @@ void QueryWindow::TakePhoto() {
     std::string employee;
     if (browse_.selected() > 0 && browse_.selected() <= queue_.Records())
       employee = ValueToText(queue_.RowValues(browse_.selected()).front());
-    model::EMV& emv = tables_->emv.buffer();
-    emv.Clear();
-    emv.EMPLEADO = employee;
-    emv.VARIABLE = Utf8Prefix(Clip(g.FOTO_TIPO.value()), 20);
-    if (tables_->emv.file().TryFetch(emv.EMVLLAVE) != kLevelBenign) emv.Clear();
-    window()[kImage].text = Clip(emv.VALOR.value());
+    ShowEmployeePhoto(tables_->emv.file(), tables_->emv.buffer(), g, employee, window()[kImage]);
   }
   window().Display();
 }

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "capture/employee_lists.h"
 #include "capture/general_table.h"
 #include "capture/novelty_period.h"
 #include "capture/win_nvn_gen.h"
@@ -312,15 +313,8 @@ void FastEntryWindow::COPIA_DATOS_EMPLEADO() {
 
 void FastEntryWindow::MUESTRA_FOTO() {
   model::GLO& g = glo();
-  if (Clip(g.FOTO_VER.value()) == "S") {
-    Tables& t = *tables_;
-    model::EMV& emv = t.emv.buffer();
-    emv.Clear();
-    emv.EMPLEADO = t.emp.buffer().EMPLEADO.value();
-    emv.VARIABLE = Clip(g.FOTO_TIPO.value());
-    if (t.emv.file().TryFetch(emv.EMVLLAVE) != kLevelBenign) emv.Clear();
-    C(kPhoto).text = Clip(emv.VALOR.value());
-  }
+  Tables& t = *tables_;
+  ShowEmployeePhoto(t.emv.file(), t.emv.buffer(), g, t.emp.buffer().EMPLEADO.value(), C(kPhoto));
   window().Display();
 }
 

@@ -1,0 +1,62 @@
+// What the windows that list a payroll's employees share: the settings they
+// read when they open, the highlighted employee's photo, the concept
+// description of each novelty row, and the clerk's self-service check of a
+// novelty row.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "frame/module.h"
+#include "model/cpt.h"
+#include "model/emv.h"
+#include "platform/data/file_manager.h"
+#include "platform/dufe/leervsv.h"
+#include "platform/runtime/control.h"
+
+namespace koru {
+
+// The user variables of an employee list, read in this order: "Emp:Foto"
+// (into GLO:FOTO_TIPO), "EmpXCia", "EmpRet", "Emp:SegCtl", the clerk's own
+// "Emp:Foto" (into GLO:FOTO_VER, "N" when no photo kind is set) and the
+// clerk's own "EmpRet" ("N" when "EmpRet" is blank).
+struct EmployeeListSettings {
+  uint8_t by_company = 0;  // EmpXCia as a byte
+  std::string retired;     // EmpRet
+  std::string controls;    // Emp:SegCtl
+  std::string user_retired = "N";
+};
+EmployeeListSettings ReadEmployeeListSettings(Connection& conn, Module& module, ErrorStatus& status);
+
+// The clerk and company the module's user variables belong to.
+VariableOwner ModuleVariableOwner(Module& module);
+
+// Shows in `image` the photo of `employee` (the EMV row of the photo kind
+// in GLO:FOTO_TIPO) when GLO:FOTO_VER is "S"; a missing row shows none.
+void ShowEmployeePhoto(FileManager& emv_file, model::EMV& emv, const model::GLO& glo,
+                       std::string_view employee, Control& image);
+
+// The descriptions of the concepts of the rows being read, each concept read
+// once a reading; Clear() starts the next reading.
+class ConceptDescriptions {
+ public:
+  ConceptDescriptions(FileManager& cpt_file, model::CPT& cpt) : file_(cpt_file), cpt_(cpt) {}
+  // Leaves the concept's row in the CPT buffer (cleared when it has none).
+  void Read(std::string_view concept_code);
+  void Clear() { read_.clear(); }
+
+ private:
+  FileManager& file_;
+  model::CPT& cpt_;
+  std::map<std::string, std::vector<Value>> read_;
+};
+
+// Whether the clerk's self-service rules let the novelty of `employee` and
+// `concept_code` be shown.
+bool NoveltyShownBySelfService(Connection& conn, Module& module, std::string_view employee,
+                               std::string_view concept_code, ErrorStatus& status);
+
+}  // namespace koru
