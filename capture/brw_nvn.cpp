@@ -532,21 +532,10 @@ void NoveltyBrowseWindow::ReadVariables() {
 }
 
 void NoveltyBrowseWindow::FILTRO_EMP() {
-  model::GLO& g = glo();
-  std::string without_self =
-      "TIPO_NOM =  " + FNSQLFMT(g.TIPO_NOM) + " AND " + "CLASE_NOM = " + FNSQLFMT(g.CLASE_NOM);
-  if (company_restriction_ != 0)
-    without_self = Clip(without_self) + " AND " + " CDGCIA = " + FNSQLFMT(g.COMPANIA);
-  model::SELFSV& selfsv = module().SELFSV;
-  selfsv.Clear();
-  selfsv.DATO1 = "EMP";
-  O_VERSELFSV(tables_->emp.file().connection(), selfsv, g, 0, kSelfServiceCondition, thread().errors());
-  std::string filter = Clip(without_self);
-  if (!Clip(g.FILTRO_SELF.value()).empty())
-    filter = Clip(without_self) + " AND " + Clip(g.FILTRO_SELF.value());
   // A refused filter stays set, self-service condition included: the list
   // then shows no employee and the error, never the rows the condition hides.
-  employees_.SetSqlFilter(Clip(filter));
+  employees_.SetSqlFilter(PayrollEmployeeFilter(tables_->emp.file().connection(), module(),
+                                                company_restriction_, thread().errors()));
   Reset(true);
 }
 

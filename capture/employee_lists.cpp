@@ -1,5 +1,6 @@
 #include "capture/employee_lists.h"
 
+#include "platform/dufe/fnsqlfmt.h"
 #include "platform/dufe/o_verselfsv.h"
 #include "platform/runtime/strings.h"
 
@@ -47,6 +48,20 @@ EmployeeListSettings ReadEmployeeListSettings(Connection& conn, Module& module, 
   if (!Blank(g.FOTO_TIPO.value())) g.FOTO_VER = read(kUserPhoto, std::string(kUserPhoto.key) + user);
   if (!Blank(s.retired)) s.user_retired = read(kUserRetired, std::string(kUserRetired.key) + user);
   return s;
+}
+
+std::string PayrollEmployeeFilter(Connection& conn, Module& module, uint8_t by_company, ErrorStatus& status) {
+  model::GLO& g = module.GLO;
+  std::string without_self =
+      "TIPO_NOM =  " + FNSQLFMT(g.TIPO_NOM) + " AND " + "CLASE_NOM = " + FNSQLFMT(g.CLASE_NOM);
+  if (by_company != 0) without_self = Clip(without_self) + " AND " + " CDGCIA = " + FNSQLFMT(g.COMPANIA);
+  model::SELFSV& selfsv = module.SELFSV;
+  selfsv.Clear();
+  selfsv.DATO1 = "EMP";
+  O_VERSELFSV(conn, selfsv, g, 0, kSelfServiceCondition, status);
+  std::string filter = Clip(without_self);
+  if (!Blank(g.FILTRO_SELF.value())) filter = Clip(without_self) + " AND " + Clip(g.FILTRO_SELF.value());
+  return Clip(filter);
 }
 
 void ShowEmployeePhoto(FileManager& emv_file, model::EMV& emv, const model::GLO& glo,

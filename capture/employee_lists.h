@@ -34,6 +34,14 @@ EmployeeListSettings ReadEmployeeListSettings(Connection& conn, Module& module, 
 // The clerk and company the module's user variables belong to.
 VariableOwner ModuleVariableOwner(Module& module);
 
+// FILTRO_EMP: the SQL condition on EMP of the employees of the payroll in
+// the context: its type and class, with `by_company` only those of
+// GLO:COMPANIA, and the clerk's self-service condition on EMP (left in
+// GLO:FILTRO_SELF). A list whose view refuses it must stay empty: the
+// condition without its self-service part would show employees the clerk
+// may not see.
+std::string PayrollEmployeeFilter(Connection& conn, Module& module, uint8_t by_company, ErrorStatus& status);
+
 // Shows in `image` the photo of `employee` (the EMV row of the photo kind
 // in GLO:FOTO_TIPO) when GLO:FOTO_VER is "S"; a missing row shows none.
 void ShowEmployeePhoto(FileManager& emv_file, model::EMV& emv, const model::GLO& glo,
