@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "capture/employee_select.h"
 #include "capture/list_export.h"
 #include "frame/secured_window.h"
 #include "frame/thread_table.h"
@@ -115,18 +116,7 @@ struct ListRow : FieldGroup {
 
 class SelectWindow;
 
-// The headings hand their order to the list with the list's own locator.
-class HeaderSort : public SortHeaderClass {
- public:
-  void ApplyOrder(const std::string& order) override {
-    if (order.empty()) {
-      browse_->RestoreSort();
-      browse_->ResetSort(true);
-      return;
-    }
-    if (browse_->ReplaceSort(order, browse_->locator())) browse_->SetLocatorFromSort();
-  }
-};
+using HeaderSort = KeyOrderHeader;
 
 // The list: each row's name from the employee table; another sort order
 // drops the heading order.
@@ -309,19 +299,12 @@ int SelectWindow::TakeAccepted() {
 
 int SelectWindow::TakeFieldEvent() {
   Control& list = window()[kList];
-  if (event_id() == event::kAlertKey && field() == list.id() && keycode() == mouse_key::kShiftLeft &&
-      list.mouse_down_row == 1) {
+  if (event_id() == event::kAlertKey && field() == list.id() && keycode() == mouse_key::kShiftLeft) {
     // Shift+click on the first row orders by the column under the mouse,
     // past the sort header, whose state stays as it was. The name column is
     // not a column of the list's table: the view cannot order by it, and
     // the order stays as it is.
-    size_t column = list.mouse_down_column;
-    const auto& shown = row_.fields();
-    std::string order;
-    if (column == 2)
-      order = std::string(kNameOrder);
-    else if (column >= 1 && column <= shown.size())
-      order = std::string(tables_->empv.buffer().prefix()) + ":" + shown[column - 1]->name();
+    std::string order = ShiftClickOrder(list, row_, tables_->empv.buffer().prefix(), kNameOrder);
     if (!order.empty() && browse_.ReplaceSort(Clip(order), browse_.locator())) Reset(true);
   }
   return SecuredWindow::TakeFieldEvent();
