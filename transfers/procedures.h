@@ -8,7 +8,12 @@ class Module;
 
 // The transfer records and their browse.
 void RegisterTransferProcedures(Module& module);
+// The concept groupings.
+void RegisterGroupingProcedures(Module& module);
 
-inline void RegisterTransfersProcedures(Module& module) { RegisterTransferProcedures(module); }
+inline void RegisterTransfersProcedures(Module& module) {
+  RegisterTransferProcedures(module);
+  RegisterGroupingProcedures(module);
+}
 
 }  // namespace koru
