@@ -76,9 +76,25 @@ std::string LEERSCC(Connection& conn, std::string_view application, std::string_
   return code;
 }
 
+bool MarkControlSecurity(Connection& conn, std::string_view application, std::string_view procedure,
+                         ErrorStatus& status) {
+  model::ZSP zsp;
+  FileManager file(conn, zsp, status);
+  zsp.Clear();
+  zsp.APLICACION = Clip(application);
+  zsp.PROCESO = Clip(procedure);
+  const bool exists = file.TryFetch(zsp.ZSPLLAVE) == kLevelBenign;
+  if (exists && zsp.SEGURIDAD.value().substr(0, 1) == "1") return true;
+  zsp.SEGURIDAD = "1";
+  return (exists ? file.TryUpdate() : file.TryInsert()) == kLevelBenign;
+}
+
 bool StoreSecurityCode(Connection& conn, std::string_view application, std::string_view procedure,
                        std::string_view control, std::string_view group, std::string_view code,
                        ErrorStatus& status) {
+  // The procedure is marked first: a mark without codes locks nothing,
+  // while codes without the mark would never be read.
+  if (!MarkControlSecurity(conn, application, procedure, status)) return false;
   model::ZSC zsc;
   FileManager file(conn, zsc, status);
   bool exists = ReadSecurityCode(file, zsc, application, procedure, control, group);
