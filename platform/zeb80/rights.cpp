@@ -31,6 +31,15 @@ bool ReadSecurityCode(FileManager& file, model::ZSC& zsc, std::string_view appli
   return file.TryFetch(zsc.ZSCLLAVE) == kLevelBenign;
 }
 
+// Reads the per-procedure security row; the buffer keeps the key either way.
+bool ReadProcedureSecurity(FileManager& file, model::ZSP& zsp, std::string_view application,
+                           std::string_view procedure) {
+  zsp.Clear();
+  zsp.APLICACION = Clip(application);
+  zsp.PROCESO = Clip(procedure);
+  return file.TryFetch(zsp.ZSPLLAVE) == kLevelBenign;
+}
+
 }  // namespace
 
 ProcedureRights O_VERIFI(Connection& conn, std::string_view user, std::string_view application,
@@ -59,11 +68,7 @@ std::string LEERSPR(Connection& conn, std::string_view application, std::string_
                     ErrorStatus& status) {
   model::ZSP zsp;
   FileManager file(conn, zsp, status);
-  zsp.Clear();
-  zsp.APLICACION = Clip(application);
-  zsp.PROCESO = Clip(procedure);
-  if (file.TryFetch(zsp.ZSPLLAVE) != kLevelBenign) return "";
-  return zsp.SEGURIDAD.value();
+  return ReadProcedureSecurity(file, zsp, application, procedure) ? zsp.SEGURIDAD.value() : "";
 }
 
 std::string LEERSCC(Connection& conn, std::string_view application, std::string_view procedure,
@@ -80,10 +85,7 @@ bool MarkControlSecurity(Connection& conn, std::string_view application, std::st
                          ErrorStatus& status) {
   model::ZSP zsp;
   FileManager file(conn, zsp, status);
-  zsp.Clear();
-  zsp.APLICACION = Clip(application);
-  zsp.PROCESO = Clip(procedure);
-  const bool exists = file.TryFetch(zsp.ZSPLLAVE) == kLevelBenign;
+  const bool exists = ReadProcedureSecurity(file, zsp, application, procedure);
   if (exists && zsp.SEGURIDAD.value().substr(0, 1) == "1") return true;
   zsp.SEGURIDAD = "1";
   return (exists ? file.TryUpdate() : file.TryInsert()) == kLevelBenign;
