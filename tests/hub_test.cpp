@@ -291,6 +291,16 @@ TEST_F(HubTest, AgreementsAreAskedForAndValidatedOnlyWhenThePayrollUsesThem) {
   EXPECT_EQ(screen_->Type("?GLO:CONVENIO", "C02"), "");
   EXPECT_EQ(module_->GLO.CONVENIO_H.value(), "C02");  // raised to the lower bound
   EXPECT_EQ(Shown(kActions), kActions);
+  // Without its upper bound the context is incomplete: "Traslados", always
+  // shown, is refused with the agreement's message.
+  EXPECT_EQ(screen_->Type("?GLO:CONVENIO_H", ""), "");
+  EXPECT_TRUE(Shown(kActions).empty());
+  screen_->ExpectMessage("CONVENIO no definido", kButtonOk);
+  EXPECT_EQ(screen_->Press("?Button10"), "");
+  EXPECT_EQ(screen_->TopWindow()->focus(), screen_->Find("?GLO:CONVENIO_H")->id());
+  EXPECT_TRUE(opened_.empty());
+  EXPECT_EQ(screen_->Type("?GLO:CONVENIO_H", "C02"), "");
+  EXPECT_EQ(Shown(kActions), kActions);
   Sql("UPDATE CNV SET CONVENIO = 'X2' WHERE CONVENIO = 'C02'");
   screen_->ExpectMessage("CONVENIO no definido", kButtonOk);
   EXPECT_EQ(screen_->Press("?Button6"), "");
