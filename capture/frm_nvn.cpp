@@ -347,10 +347,24 @@ int NoveltyForm::Init() {
     Message(std::string(kRetiredText), std::string(kRetiredCaption), MessageIcon::kInformation);
 
   ApplyControlSecurity();
+  if (Request == request::kView) LockForViewing();
   resizer_.Init(w);
   AddItem(resizer_);
   w.Display();
   return kLevelBenign;
+}
+
+void NoveltyForm::LockForViewing() {
+  // A row opened for viewing takes no input: every entry is read-only and
+  // every button but the two that close the form is off.
+  const int ok = Feq("?OK"), cancel = Feq("?Cancel");
+  for (const auto& c : window().controls()) {
+    if (c->use && c->kind() != ControlKind::kString) {
+      c->read_only = true;
+    } else if (c->kind() == ControlKind::kButton && c->id() != ok && c->id() != cancel) {
+      c->SetDisabled(true);
+    }
+  }
 }
 
 int NoveltyForm::PrimeUpdate() {

@@ -157,6 +157,7 @@ class NoveltyForm : public SecuredWindow {
   Connection& conn() { return tables_->nvn.file().connection(); }
 
   void DefineWindow();
+  void LockForViewing();
   int OpenTables();
   void CloseTables();
 

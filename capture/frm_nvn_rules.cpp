@@ -4,6 +4,7 @@
 
 #include "capture/frm_nvn.h"
 #include "capture/general_table.h"
+#include "capture/loan_instalment.h"
 #include "platform/dufe/leervsv.h"
 #include "platform/runtime/strings.h"
 
@@ -220,9 +221,7 @@ int NoveltyForm::TakeAccount() {
     if (!ok) return SelectAgain("?NVN:N_PRESTAMO");
     Reset(true);
     // A loan typed and found directly has no instalment chosen: the one the
-    // thread holds counts only when it is of this loan.
-    model::LIB& lib = t.lib.buffer();
-    if (Clip(lib.N_PRESTAMO.value()) != Clip(n.N_PRESTAMO.value())) lib.Clear();
+    // thread holds counts only when it is of this loan (CARGA_LIBRANZA).
     CARGA_LIBRANZA();
     Reset(true);
   } else if (module_code == "AH") {
@@ -450,17 +449,7 @@ void NoveltyForm::VALIDA_RESTRICCION_CPT() {
 }
 
 void NoveltyForm::CARGA_LIBRANZA() {
-  model::NVN& n = nvn();
-  const model::LIB& lib = tables_->lib.buffer();
-  n.CPTO_ASOC = "";
-  n.OPERACION = "";
-  if (IsS(tables_->cpt.buffer().MOD_PREST.value())) {
-    n.CUOTA_P = lib.CUOTA_P.value();
-    if (!Clip(lib.CPTO_ASOC.value()).empty()) {
-      n.CPTO_ASOC = lib.CPTO_ASOC.value();
-      n.OPERACION = "3";
-    }
-  }
+  LoadLoanInstalment(nvn(), tables_->lib.buffer(), IsS(tables_->cpt.buffer().MOD_PREST.value()));
 }
 
 void NoveltyForm::CALCULA_VALOR_MONEDA() {

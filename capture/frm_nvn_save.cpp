@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "capture/frm_nvn.h"
+#include "capture/known_concept.h"
 #include "platform/classlib/error_class.h"
 #include "platform/dufe/ogencns.h"
 #include "platform/runtime/dates.h"
@@ -57,6 +58,16 @@ int NoveltyForm::TakeCompleted() {
   if (Request == request::kView || !tables_) return SecuredWindow::TakeCompleted();
   Update();
   model::NVN& n = nvn();
+  // A concept missing from its table is never stored (the clerk may have
+  // closed the lookup it opened); an empty one is asked for as required.
+  if (Request != request::kDelete && !Clip(n.CONCEPTO.value()).empty()) {
+    std::string refused = RefusedConcept(conn(), n.CONCEPTO.value(), thread().errors());
+    if (!refused.empty()) {
+      window().Select(Feq("?NVN:CONCEPTO"));
+      Message(refused, std::string(kUnknownConceptCaption), MessageIcon::kExclamation);
+      return kLevelNotify;
+    }
+  }
   if (n.OPERACION.is_null()) n.OPERACION.MarkNotNull();
   if (Clip(n.OPERACION.value()).empty()) n.OPERACION = " ";
   if (Request == request::kInsert) {

@@ -4,6 +4,7 @@
 // "Consulta General" opens the period's novelty query.
 #include <string>
 
+#include "capture/known_concept.h"
 #include "capture/win_nvn_gen.h"
 #include "capture/win_nvn_gen_window.h"
 #include "platform/dufe/ogencns.h"
@@ -33,6 +34,14 @@ int FastEntryWindow::TakeInsert() {
   if (Blank(form().CONCEPTO.value())) {
     session().screen().Beep();
     window().Select(Feq(kConcept));
+    return kLevelNotify;
+  }
+  // A concept missing from its table is never written (the clerk may have
+  // closed the lookup it opened).
+  std::string refused = RefusedConcept(connection(), form().CONCEPTO.value(), thread().errors());
+  if (!refused.empty()) {
+    window().Select(Feq(kConcept));
+    Message(refused, std::string(kUnknownConceptCaption), MessageIcon::kExclamation);
     return kLevelNotify;
   }
   Request = request::kInsert;
@@ -109,6 +118,10 @@ void FastEntryWindow::REINICIA_FORMA() {
   a.CANTIDAD = 0;
   a.N_PRESTAMO = " ";
   a.CUOTA_P = " ";
+  // The instalment link belongs to the account just written: the next
+  // novelty is no loan instalment until its own loan is entered.
+  a.CPTO_ASOC = "";
+  a.OPERACION = "";
   VER_BOTONES();
   window().Display();
 }

@@ -8,6 +8,7 @@
 
 #include "capture/employee_lists.h"
 #include "capture/general_table.h"
+#include "capture/loan_instalment.h"
 #include "capture/novelty_period.h"
 #include "capture/win_nvn_gen.h"
 #include "capture/win_nvn_gen_window.h"
@@ -461,8 +462,12 @@ void FastEntryWindow::CONFIGURA_CAMPOS() {
     C(kAccount).required = true;
     ShowControls(kAccountControls, true);
   } else if (!Blank(a.N_PRESTAMO.value())) {
+    // The account goes with its instalment link: a concept without an
+    // account is no loan instalment.
     a.N_PRESTAMO = "";
     a.CUOTA_P = "";
+    a.CPTO_ASOC = "";
+    a.OPERACION = "";
   }
   if (module().KORU.CPTO_OFICIO.value() != 0 &&
       !Blank(VARCPTGEN(conn, cpt.CONCEPTO.value(), "", kTradeVariable, status)))
@@ -486,8 +491,9 @@ int FastEntryWindow::TakeAccount(bool button) {
       RestoreRequest();
       Reset(false);
     }
-    CARGA_LIBRANZA();
+    // The instalment is taken for the loan the field now holds.
     a.N_PRESTAMO = msp.N_PRESTAMO.value();
+    CARGA_LIBRANZA();
   } else if (balance == "AH") {
     model::AHE& ahe = t.ahe.buffer();
     if (button) {
@@ -519,17 +525,7 @@ int FastEntryWindow::TakeAccount(bool button) {
 
 void FastEntryWindow::CARGA_LIBRANZA() {
   Tables& t = *tables_;
-  model::NVN& a = form();
-  const model::LIB& lib = t.lib.buffer();
-  a.CPTO_ASOC = "";
-  a.OPERACION = "";
-  if (IsCapitalS(t.cpt.buffer().MOD_PREST.value())) {
-    a.CUOTA_P = lib.CUOTA_P.value();
-    if (!Blank(lib.CPTO_ASOC.value())) {
-      a.CPTO_ASOC = lib.CPTO_ASOC.value();
-      a.OPERACION = "3";
-    }
-  }
+  LoadLoanInstalment(form(), t.lib.buffer(), IsCapitalS(t.cpt.buffer().MOD_PREST.value()));
 }
 
 // --- trade, dimensions, general tables ---------------------------------------------------

@@ -232,6 +232,11 @@ class Hub : public SecuredWindow {
   void ReleaseTables();
 
   void VER_BOTONES();
+  // Before an action that does not refresh first: the refresh validates the
+  // whole context again. False, with the validation's messages, when the
+  // context is incomplete or does not validate, or the refresh no longer
+  // offers `action`.
+  bool ValidateBeforeLaunch(std::string_view action);
   void VALIDA_LLAVES();
   // False when the check could not be made (its statement failed): then no
   // generation may start, whatever LOC:GENERADO says.
@@ -461,6 +466,27 @@ void Hub::VER_BOTONES() {
   w.Display();
 }
 
+bool Hub::ValidateBeforeLaunch(std::string_view action) {
+  model::GLO& g = glo();
+  bool complete = true;
+  for (const CStringField* key : {&g.ANO, &g.ENVIO, &g.MES, &g.PRD, &g.TIPO_NOM, &g.CLASE_NOM})
+    if (Blank(key->value())) complete = false;
+  if (WithAgreements() && (Blank(g.CONVENIO.value()) || Blank(g.CONVENIO_H.value()))) complete = false;
+  VER_BOTONES();
+  if (loc_.ERROR.value() == 1) {
+    // The refresh says nothing of an incomplete context; the launch is
+    // refused with what the validation finds missing.
+    if (!complete) {
+      loc_.ERROR = 0;
+      VALIDA_LLAVES();
+      if (loc_.ERROR.value() == 0) RefuseKey(kNoAgreement, "?GLO:CONVENIO_H");
+    }
+    return false;
+  }
+  Control* c = window().Find(action);
+  return c && !c->hidden();
+}
+
 void Hub::RefuseKey(std::string_view text, std::string_view focus) {
   loc_.ERROR = 1;
   if (unattended()) {
@@ -664,6 +690,13 @@ int Hub::TakeAccepted() {
   if (is("?Button4") || is("?Button6") || is("?Button8")) {
     VER_BOTONES();
     if (loc_.ERROR.value() == 1) return kLevelBenign;
+  }
+  // The other actions launch only on a context that validates now: a key
+  // typed after the last refresh is validated before anything opens.
+  for (const char* action : {"?Button5", "?Button9", "?Button13", "?Button14", "?Button10"}) {
+    if (!is(action)) continue;
+    Update();
+    if (!ValidateBeforeLaunch(action)) return kLevelBenign;
   }
   int level = SecuredWindow::TakeAccepted();
   if (level != kLevelBenign) return level;

@@ -407,6 +407,29 @@ TEST_F(NoveltyFormRulesTest, AFieldOpensItsListForAMissingCodeAndAButtonOpensItW
   }
 }
 
+TEST_F(NoveltyFormRulesTest, AConceptMissingFromItsTableIsNeverSaved) {
+  const int rows = Count("NVN");
+  const std::string number = One("SELECT CONSECUTIVO FROM CNS WHERE MODULO = 'VEPA'");
+  OpenForm(request::kInsert);
+  EXPECT_EQ(screen_->Type("?NVN:CONCEPTO", "ZZ9"), "");
+  ASSERT_EQ(ListsCalled(), std::vector<std::string>{"JU2:SLCCPT"});
+  // The clerk closed the list and goes on to another field, then saves.
+  EXPECT_EQ(screen_->Type("?NVN:HORAS", "2"), "");
+  screen_->ExpectMessage("El concepto no existe: ZZ9", kButtonOk);
+  EXPECT_EQ(screen_->Press("?OK"), "");
+  ASSERT_FALSE(screen_->Messages().empty());
+  EXPECT_EQ(screen_->Messages().back().caption, "Revise");
+  EXPECT_TRUE(FormOpen());
+  EXPECT_TRUE(Focused("?NVN:CONCEPTO"));
+  EXPECT_EQ(Count("NVN"), rows);
+  EXPECT_EQ(One("SELECT CONSECUTIVO FROM CNS WHERE MODULO = 'VEPA'"), number);
+  // A concept of the table is saved.
+  EXPECT_EQ(screen_->Type("?NVN:CONCEPTO", "0011"), "");
+  EXPECT_EQ(screen_->Press("?OK"), "");
+  EXPECT_EQ(response_, response::kCompleted);
+  EXPECT_EQ(Count("NVN"), rows + 1);
+}
+
 TEST_F(NoveltyFormRulesTest, InAgreementModeOnlyTheConceptButtonOpensTheAgreementsConceptList) {
   Agreements("C02");
   OpenForm(request::kInsert);

@@ -204,6 +204,32 @@ TEST_F(NoveltyFormTest, ADeleteRemovesTheRowShownAsStored) {
   EXPECT_EQ(Count("NVN"), rows - 1);
 }
 
+TEST_F(NoveltyFormTest, ARowWithoutItsRequiredAccountIsDeletedButNotChanged) {
+  // A generated loan novelty stored without its loan number.
+  const int id = StoredRow("1001", "0030");
+  Sql("UPDATE NVN SET CONCEPTO = '0600', N_PRESTAMO = '' WHERE CNSNVN = " + std::to_string(id));
+  struct Case {
+    uint8_t request;
+    bool asked;  // the save asks for the account
+  };
+  for (const Case& c : {Case{request::kChange, true}, Case{request::kDelete, false}}) {
+    SCOPED_TRACE(int(c.request));
+    OpenForm(c.request, "1001", id);
+    ASSERT_TRUE(FormOpen());
+    ASSERT_TRUE(screen_->Find("?NVN:N_PRESTAMO")->required);
+    const size_t before = screen_->Messages().size();
+    if (c.asked) screen_->ExpectMessage("Debe ingresar un valor en este campo", kButtonOk);
+    EXPECT_EQ(screen_->Press("?OK"), "");
+    EXPECT_EQ(screen_->Messages().size(), before + (c.asked ? 1 : 0));
+    EXPECT_EQ(FormOpen(), c.asked);
+    EXPECT_EQ(Stored(id) != nullptr, c.asked);
+    if (!c.asked) continue;
+    EXPECT_TRUE(Focused("?NVN:N_PRESTAMO"));
+    EXPECT_EQ(screen_->Press("?Cancel"), "");
+  }
+  EXPECT_EQ(response_, response::kCompleted);
+}
+
 TEST_F(NoveltyFormTest, AViewShowsTheRowOpensNoListAndAlwaysAnswersCancelled) {
   // The query-only clerk holds none of the four rights: the browse opens
   // the form for viewing.
@@ -213,10 +239,13 @@ TEST_F(NoveltyFormTest, AViewShowsTheRowOpensNoListAndAlwaysAnswersCancelled) {
   OpenForm(request::kView, "1001", id);
   ASSERT_TRUE(FormOpen());
   EXPECT_EQ(Shown("?NVN:CONCEPTO"), "0010");
-  // A typed unknown concept and the list buttons open nothing.
-  EXPECT_EQ(screen_->Type("?NVN:CONCEPTO", "9999"), "");
-  EXPECT_EQ(screen_->Press("?Button24"), "");
-  EXPECT_EQ(screen_->Press("?CallLookup:3"), "");
+  // The form takes no input: its entries are read-only and its list
+  // buttons off, so nothing typed is dropped without a word.
+  for (const char* entry : {"?NVN:CONCEPTO", "?NVN:HORAS", "?NVN:OBSERVACION", "?NVN:F_NOVEDAD"})
+    EXPECT_EQ(screen_->Type(entry, "9999"), "the control is read-only") << entry;
+  for (const char* button : {"?Button24", "?CallLookup:3", "?CallLookup:4"})
+    EXPECT_EQ(screen_->Press(button), "the control is disabled") << button;
+  EXPECT_EQ(Shown("?NVN:CONCEPTO"), "0010");
   EXPECT_TRUE(ListsCalled().empty());
   EXPECT_EQ(screen_->Press("?OK"), "");
   EXPECT_FALSE(FormOpen());

@@ -235,6 +235,51 @@ TEST_F(HubTest, AKeyMissingFromItsTableIsRefusedWithItsMessage) {
   }
 }
 
+TEST_F(HubTest, EveryActionValidatesAKeyTypedAfterTheLastRefreshBeforeItOpens) {
+  struct Case {
+    const char* button;
+    const char* opens;
+  };
+  const Case cases[] = {{"?Button5", "Vepa:Nom2202"},
+                        {"?Button9", "Koru:GenAnticipos"},
+                        {"?Button13", "Koru:WinClaHon"},
+                        {"?Button14", "Koru:BrwNVNHON"},
+                        {"?Button10", "Koru:WinClaDTRV"}};
+  OpenHub();
+  // Before any context, the action that is always shown is refused with
+  // what the validation finds missing.
+  const std::vector<std::string> missing = {"Periodo no encontrado", "Tipo de nomina definido",
+                                            "Clase de nomina definido", "ENVIO no definido"};
+  for (const std::string& m : missing) screen_->ExpectMessage(m, kButtonOk);
+  EXPECT_EQ(screen_->Press("?Button10"), "");
+  EXPECT_EQ(screen_->Messages().size(), missing.size());
+  EXPECT_TRUE(opened_.empty());
+  // Batch 02 holds no novelty of the period, so the generations may open.
+  ChooseContext("01", "01", "2026", "12", "02", "02");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.button);
+    opened_.clear();
+    ASSERT_EQ(Shown(kActions), kActions);
+    // A month typed over the validated one is taken into the context
+    // without a refresh.
+    EXPECT_EQ(screen_->Type("?GLO:MES", "13"), "");
+    ASSERT_EQ(Shown(kActions), kActions);
+    const size_t before = screen_->Messages().size();
+    screen_->ExpectMessage("Periodo no encontrado", kButtonOk);
+    EXPECT_EQ(screen_->Press(c.button), "");
+    ASSERT_EQ(screen_->Messages().size(), before + 1);
+    EXPECT_EQ(screen_->Messages().back().caption, "Revise");
+    EXPECT_TRUE(opened_.empty());
+    EXPECT_TRUE(Shown(kActions).empty());
+    EXPECT_EQ(screen_->TopWindow()->focus(), screen_->Find("?GLO:TIPO_NOM")->id());
+    // The month put back, the action opens.
+    EXPECT_EQ(screen_->Type("?GLO:MES", "12"), "");
+    EXPECT_EQ(screen_->Type("?GLO:ENVIO", "02"), "");
+    EXPECT_EQ(screen_->Press(c.button), "");
+    EXPECT_EQ(opened_, std::vector<std::string>{c.opens});
+  }
+}
+
 TEST_F(HubTest, AgreementsAreAskedForAndValidatedOnlyWhenThePayrollUsesThem) {
   module_->GLO.IND_CONVENIO = "1";
   module_->GLO.CONVENIO_H = "";
@@ -245,6 +290,16 @@ TEST_F(HubTest, AgreementsAreAskedForAndValidatedOnlyWhenThePayrollUsesThem) {
   EXPECT_EQ(Shown({"?GLO:CONVENIO", "?GLO:CONVENIO_H", "?CallLookup:4", "?CallLookup:5"}).size(), 4u);
   EXPECT_EQ(screen_->Type("?GLO:CONVENIO", "C02"), "");
   EXPECT_EQ(module_->GLO.CONVENIO_H.value(), "C02");  // raised to the lower bound
+  EXPECT_EQ(Shown(kActions), kActions);
+  // Without its upper bound the context is incomplete: "Traslados", always
+  // shown, is refused with the agreement's message.
+  EXPECT_EQ(screen_->Type("?GLO:CONVENIO_H", ""), "");
+  EXPECT_TRUE(Shown(kActions).empty());
+  screen_->ExpectMessage("CONVENIO no definido", kButtonOk);
+  EXPECT_EQ(screen_->Press("?Button10"), "");
+  EXPECT_EQ(screen_->TopWindow()->focus(), screen_->Find("?GLO:CONVENIO_H")->id());
+  EXPECT_TRUE(opened_.empty());
+  EXPECT_EQ(screen_->Type("?GLO:CONVENIO_H", "C02"), "");
   EXPECT_EQ(Shown(kActions), kActions);
   Sql("UPDATE CNV SET CONVENIO = 'X2' WHERE CONVENIO = 'C02'");
   screen_->ExpectMessage("CONVENIO no definido", kButtonOk);

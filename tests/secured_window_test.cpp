@@ -148,19 +148,51 @@ TEST_F(SecuredWindowTest, HotKeysHandTheKeyOnAndAskBeforeTheDialog) {
   screen_->Answer(kButtonYes);
   ASSERT_NE(screen_->FindWindow("Definición de Seguridad por Control"), nullptr);
   EXPECT_EQ(screen_->RowsOf("?List").size(), 3u);  // every securable control
-  screen_->Pick("?List", 2);
-  screen_->Type("?LOC:CODIGO", "1D");
-  screen_->Press("?Guardar");
-  screen_->Press("?Close");
-  screen_->Press("?Close");
-  Open("Test:Window");
-  EXPECT_EQ(screen_->Find("?Button5")->disabled(), false);  // no per-control security defined yet
-  screen_->Press("?Close");
-  auto conn = db_.Connect();
-  conn->Execute("INSERT INTO ZSP (APLICACION, PROCESO, SEGURIDAD) VALUES ('NOMINA', 'vepa:Mno220', '1')");
-  Open("Test:Window");
-  EXPECT_TRUE(screen_->Find("?Button5")->disabled());  // the code the dialog stored
-  screen_->Press("?Close");
+}
+
+TEST_F(SecuredWindowTest, CodesSavedInTheSecurityDialogApplyAtTheNextOpening) {
+  struct Case {
+    const char* name;
+    const char* mark;  // the procedure's security row before the dialog; nullptr: none
+  };
+  for (const Case& c : {Case{"no security row", nullptr}, Case{"security switched off", "0"},
+                        Case{"security already on", "1"}}) {
+    SCOPED_TRACE(c.name);
+    Sql("DELETE FROM ZSP");
+    Sql("DELETE FROM ZSC");
+    if (c.mark)
+      Sql(std::string("INSERT INTO ZSP (APLICACION, PROCESO, SEGURIDAD) VALUES ('NOMINA', 'vepa:Mno220', '") +
+          c.mark + "')");
+    Open("Test:Window");
+    EXPECT_FALSE(screen_->Find("?Button5")->disabled());
+    EXPECT_FALSE(screen_->Find("?Button6")->hidden());
+    const size_t messages = screen_->Messages().size();
+    EXPECT_EQ(screen_->PressKey(key::kAltF12), "");
+    EXPECT_EQ(screen_->Answer(kButtonYes), "");
+    ASSERT_NE(screen_->FindWindow("Definición de Seguridad por Control"), nullptr);
+    for (const auto& [row, code] : std::vector<std::pair<size_t, std::string>>{{2, "1D"}, {3, "1"}}) {
+      EXPECT_EQ(screen_->Pick("?List", row), "");
+      EXPECT_EQ(screen_->Type("?LOC:CODIGO", code), "");
+      EXPECT_EQ(screen_->Press("?Guardar"), "");
+    }
+    EXPECT_EQ(screen_->Messages().size(), messages + 1) << "only the confirmation";
+    EXPECT_EQ(Clip(screen_->RowsOf("?List")[1][1]), "1D");
+    EXPECT_EQ(screen_->Press("?Close"), "");
+    EXPECT_EQ(screen_->Press("?Close"), "");
+    // The window opened again locks what the dialog saved.
+    Open("Test:Window");
+    EXPECT_TRUE(screen_->Find("?Button5")->disabled());
+    EXPECT_TRUE(screen_->Find("?Button6")->hidden());
+    EXPECT_FALSE(screen_->Find("?Button4")->disabled());
+    EXPECT_EQ(screen_->Press("?Close"), "");
+    auto conn = db_.Connect();
+    auto stmt =
+        conn->Prepare("SELECT SEGURIDAD FROM ZSP WHERE APLICACION = 'NOMINA' AND PROCESO = 'vepa:Mno220'");
+    ASSERT_TRUE(stmt);
+    ASSERT_EQ(stmt->Next(), Statement::Step::kRow);
+    EXPECT_EQ(Clip(ValueToText(stmt->Column(0))), "1");
+    EXPECT_EQ(stmt->Next(), Statement::Step::kDone);
+  }
 }
 
 }  // namespace

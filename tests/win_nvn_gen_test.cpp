@@ -514,6 +514,78 @@ TEST_F(WinNvnGenTest, InsertRecordsNoveltyAfterNoveltyAndKeepsTheFormForTheNext)
   EXPECT_EQ(Column("SELECT COUNT(*) FROM NVN WHERE EMPLEADO = '1001' AND CONCEPTO = '0011'")[0], "3");
 }
 
+TEST_F(WinNvnGenTest, ALoanInstalmentGoesOnlyWithItsOwnLoanAndNeverToTheNextNovelty) {
+  // The loan list leaves the loan chosen and its first instalment, whose
+  // associated concept is 0700.
+  module_->procedures().Register("Vepa:SLCMSP", [this](ThreadContext& t, const ProcedureArgs&) {
+    calls_.push_back({"Vepa:SLCMSP", t.GlobalRequest, {}, ""});
+    t.GlobalResponse = response::kCancelled;
+    for (const auto& [table, key] : std::vector<std::pair<std::string, Choice>>{
+             {"MSP", {{"N_PRESTAMO", "PR-0003"}}},
+             {"LIB", {{"N_PRESTAMO", "PR-0003"}, {"CUOTA_P", "001"}}}}) {
+      Record* buffer = module_->siblings().buffers().Find(t, table);
+      if (!buffer) return;
+      for (const auto& [field, value] : key) buffer->FindField(field)->SetText(value);
+      FileManager file(*t.connection(), *buffer, t.errors());
+      if (file.Open() != kLevelBenign || file.TryFetch(buffer->primary_key()) != kLevelBenign) return;
+    }
+    t.GlobalResponse = response::kCompleted;
+  });
+  OpenWindow();
+  ASSERT_EQ(screen_->Type("?A_NVN:EMPLEADO", "1003"), "");
+  struct Step {
+    const char* name;
+    const char* concept_code;
+    const char* account;  // typed; "list": chosen with the button; "": none
+    const char *cuota, *asociado, *operacion;
+  };
+  const Step steps[] = {
+      {"the loan chosen in its list", "0600", "list", "001", "0700", "3"},
+      {"the next novelty, of an ordinary concept", "0010", "", "", "", ""},
+      {"another loan typed and found", "0600", "PR-0001", "", "", ""},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    ASSERT_EQ(screen_->Type("?A_NVN:CONCEPTO", step.concept_code), "");
+    if (std::string(step.account) == "list") {
+      ASSERT_EQ(screen_->Press("?Button22"), "");
+    } else if (*step.account) {
+      ASSERT_EQ(screen_->Type("?A_NVN:N_PRESTAMO", step.account), "");
+    }
+    EXPECT_EQ(Clip(hub_form_.CUOTA_P.value()), step.cuota);
+    EXPECT_EQ(Clip(hub_form_.CPTO_ASOC.value()), step.asociado);
+    ASSERT_EQ(screen_->Type("?A_NVN:VALOR", "50"), "");
+    ASSERT_EQ(screen_->Press("?Button15"), "");
+    std::string where = " FROM NVN WHERE CNSNVN = (SELECT MAX(CNSNVN) FROM NVN)";
+    EXPECT_EQ(Column("SELECT CONCEPTO" + where)[0], step.concept_code);
+    EXPECT_EQ(Column("SELECT CUOTA_P" + where)[0], step.cuota);
+    EXPECT_EQ(Column("SELECT CPTO_ASOC" + where)[0], step.asociado);
+    EXPECT_EQ(Column("SELECT OPERACION" + where)[0], step.operacion);
+  }
+  EXPECT_EQ(CallsOf("Vepa:SLCMSP").size(), 1u);
+}
+
+TEST_F(WinNvnGenTest, AConceptMissingFromItsTableIsNeverWritten) {
+  OpenWindow();
+  ASSERT_EQ(screen_->Type("?A_NVN:EMPLEADO", "1001"), "");
+  const std::string rows = Column("SELECT COUNT(*) FROM NVN")[0];
+  // The clerk closes the list the unknown concept opened and inserts.
+  EXPECT_EQ(screen_->Type("?A_NVN:CONCEPTO", "9999"), "");
+  ASSERT_EQ(CallsOf("JU2:SLCCPT").size(), 1u);
+  ASSERT_EQ(screen_->Type("?A_NVN:HORAS", "2"), "");
+  screen_->ExpectMessage("El concepto no existe: 9999", kButtonOk);
+  EXPECT_EQ(screen_->Press("?Button15"), "");
+  ASSERT_EQ(screen_->Messages().size(), 1u);
+  EXPECT_EQ(screen_->Messages()[0].caption, "Revise");
+  EXPECT_EQ(screen_->TopWindow()->focus(), screen_->Find("?A_NVN:CONCEPTO")->id());
+  EXPECT_EQ(Column("SELECT COUNT(*) FROM NVN")[0], rows);
+  EXPECT_EQ(hub_form_.HORAS.value(), 2);
+  // A concept of the table is written.
+  ASSERT_EQ(screen_->Type("?A_NVN:CONCEPTO", "0011"), "");
+  EXPECT_EQ(screen_->Press("?Button15"), "");
+  EXPECT_EQ(std::stoi(Column("SELECT COUNT(*) FROM NVN")[0]), std::stoi(rows) + 1);
+}
+
 TEST_F(WinNvnGenTest, AnInsertTheDatabaseRefusesIsReportedAndTheTypedRowIsKept) {
   OpenWindow();
   ASSERT_EQ(screen_->Type("?A_NVN:EMPLEADO", "1001"), "");

@@ -117,8 +117,11 @@ int WindowManager::TakeCompleted() {
     return kLevelBenign;
   }
   Update();
-  // Required entries must hold a value before anything is stored.
+  // Required entries must hold a value before anything is stored; a delete
+  // stores no entry, so it asks for none (a row stored without a required
+  // value can still be removed).
   for (const auto& c : window_.controls()) {
+    if (Request == request::kDelete) break;
     if (!c->required || !window_.Usable(*c) || !c->use) continue;
     if (Clip(c->use->Text()).empty() || (c->use->type() != FieldType::kCString &&
                                          c->use->type() != FieldType::kString && c->use->Number() == 0)) {

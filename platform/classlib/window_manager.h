@@ -54,7 +54,8 @@ class WindowManager {
   virtual int TakeWindowEvent();
   virtual int TakeFieldEvent();
   // The OK control: stores the primary row for the request, then closes.
-  // A view request stores nothing and answers cancelled.
+  // Insert and change first ask for every empty required entry; a delete
+  // asks for none. A view request stores nothing and answers cancelled.
   virtual int TakeCompleted();
 
   // Forms: prepares the primary buffer for the request (insert: cleared,

@@ -31,6 +31,15 @@ bool ReadSecurityCode(FileManager& file, model::ZSC& zsc, std::string_view appli
   return file.TryFetch(zsc.ZSCLLAVE) == kLevelBenign;
 }
 
+// Reads the per-procedure security row; the buffer keeps the key either way.
+bool ReadProcedureSecurity(FileManager& file, model::ZSP& zsp, std::string_view application,
+                           std::string_view procedure) {
+  zsp.Clear();
+  zsp.APLICACION = Clip(application);
+  zsp.PROCESO = Clip(procedure);
+  return file.TryFetch(zsp.ZSPLLAVE) == kLevelBenign;
+}
+
 }  // namespace
 
 ProcedureRights O_VERIFI(Connection& conn, std::string_view user, std::string_view application,
@@ -59,11 +68,7 @@ std::string LEERSPR(Connection& conn, std::string_view application, std::string_
                     ErrorStatus& status) {
   model::ZSP zsp;
   FileManager file(conn, zsp, status);
-  zsp.Clear();
-  zsp.APLICACION = Clip(application);
-  zsp.PROCESO = Clip(procedure);
-  if (file.TryFetch(zsp.ZSPLLAVE) != kLevelBenign) return "";
-  return zsp.SEGURIDAD.value();
+  return ReadProcedureSecurity(file, zsp, application, procedure) ? zsp.SEGURIDAD.value() : "";
 }
 
 std::string LEERSCC(Connection& conn, std::string_view application, std::string_view procedure,
@@ -76,9 +81,22 @@ std::string LEERSCC(Connection& conn, std::string_view application, std::string_
   return code;
 }
 
+bool MarkControlSecurity(Connection& conn, std::string_view application, std::string_view procedure,
+                         ErrorStatus& status) {
+  model::ZSP zsp;
+  FileManager file(conn, zsp, status);
+  const bool exists = ReadProcedureSecurity(file, zsp, application, procedure);
+  if (exists && zsp.SEGURIDAD.value().substr(0, 1) == "1") return true;
+  zsp.SEGURIDAD = "1";
+  return (exists ? file.TryUpdate() : file.TryInsert()) == kLevelBenign;
+}
+
 bool StoreSecurityCode(Connection& conn, std::string_view application, std::string_view procedure,
                        std::string_view control, std::string_view group, std::string_view code,
                        ErrorStatus& status) {
+  // The procedure is marked first: a mark without codes locks nothing,
+  // while codes without the mark would never be read.
+  if (!MarkControlSecurity(conn, application, procedure, status)) return false;
   model::ZSC zsc;
   FileManager file(conn, zsc, status);
   bool exists = ReadSecurityCode(file, zsc, application, procedure, control, group);

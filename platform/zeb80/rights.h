@@ -34,7 +34,12 @@ std::string LEERSPR(Connection& conn, std::string_view application, std::string_
 std::string LEERSCC(Connection& conn, std::string_view application, std::string_view procedure,
                     std::string_view control, std::string_view group, ErrorStatus& status);
 
-// Stores the code of one control (what the security-definition dialog saves).
+// Marks the procedure as having per-control security (the row LEERSPR reads).
+bool MarkControlSecurity(Connection& conn, std::string_view application, std::string_view procedure,
+                         ErrorStatus& status);
+
+// Stores the code of one control (what the security-definition dialog saves)
+// and marks the procedure, so that the code applies at its next opening.
 bool StoreSecurityCode(Connection& conn, std::string_view application, std::string_view procedure,
                        std::string_view control, std::string_view group, std::string_view code,
                        ErrorStatus& status);

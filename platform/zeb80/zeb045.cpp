@@ -7,6 +7,10 @@
 namespace koru {
 namespace {
 
+// What the administrator is told when a code could not be stored.
+constexpr std::string_view kNotStoredText = "No se guardó el código de seguridad. ";
+constexpr std::string_view kNotStoredCaption = "Revise";
+
 // One row of the dialog's list: a control and the code stored for it.
 struct SecurityRow : FieldGroup {
   SecurityRow() : FieldGroup("ZSR") {}
@@ -63,10 +67,15 @@ class SecurityDialog : public WindowManager {
       if (list.selected_row == 0 || !rows_.Get(list.selected_row)) {
         Message("Seleccione un control de la lista", "Revise", MessageIcon::kExclamation);
       } else if (Connection* conn = thread().connection()) {
-        StoreSecurityCode(*conn, application_, procedure_, Clip(row_.CONTROL.value()),
-                          Clip(locals_.GRUPO.value()), Clip(locals_.CODIGO.value()), thread().errors());
-        row_.CODIGO = locals_.CODIGO.value();
-        rows_.Put();
+        if (StoreSecurityCode(*conn, application_, procedure_, Clip(row_.CONTROL.value()),
+                              Clip(locals_.GRUPO.value()), Clip(locals_.CODIGO.value()), thread().errors())) {
+          row_.CODIGO = locals_.CODIGO.value();
+          rows_.Put();
+        } else {
+          // The list keeps the code that is stored.
+          Message(std::string(kNotStoredText) + thread().errors().file_message(),
+                  std::string(kNotStoredCaption), MessageIcon::kExclamation);
+        }
       }
       w.Display();
     }
