@@ -66,68 +66,6 @@ struct EntrySpec {
 
 }  // namespace
 
-NoveltyFormTables::NoveltyFormTables(Module& m, ThreadContext& t, Connection& c)
-    : are(m, t, c),
-      cco(m, t, c),
-      dpt(m, t, c),
-      empz(m, t, c),
-      mnd(m, t, c),
-      nvn(m, t, c),
-      tur(m, t, c),
-      emp(m, t, c),
-      cpt(m, t, c),
-      msp(m, t, c),
-      ofi(m, t, c),
-      wad(m, t, c),
-      plt(m, t, c),
-      cpr(m, t, c),
-      nom(m, t, c),
-      mndc(m, t, c),
-      cptv(m, t, c),
-      empv(m, t, c),
-      cnv(m, t, c),
-      ahe(m, t, c),
-      axe(m, t, c),
-      lib(m, t, c),
-      cns(m, t, c) {}
-
-std::vector<RelationManager*> NoveltyFormTables::Relations() {
-  return {&are.relation(), &cco.relation(), &dpt.relation(), &empz.relation(),
-          &mnd_relation,   &nvn.relation(), &tur.relation()};
-}
-
-std::vector<FileManager*> NoveltyFormTables::UsedFiles() {
-  return {&emp.file(), &cpt.file(), &msp.file(), &ofi.file(),  &wad.file(),
-          &plt.file(), &cpr.file(), &nom.file(), &cptv.file(), &empv.file(),
-          &cnv.file(), &ahe.file(), &axe.file(), &lib.file(),  &cns.file()};
-}
-
-void NoveltyFormTables::LendAll() {
-  are.Lend();
-  cco.Lend();
-  dpt.Lend();
-  empz.Lend();
-  mnd.Lend();
-  nvn.Lend();
-  tur.Lend();
-  emp.Lend();
-  cpt.Lend();
-  msp.Lend();
-  ofi.Lend();
-  wad.Lend();
-  plt.Lend();
-  cpr.Lend();
-  nom.Lend();
-  mndc.Lend();
-  cptv.Lend();
-  empv.Lend();
-  cnv.Lend();
-  ahe.Lend();
-  axe.Lend();
-  lib.Lend();
-  cns.Lend();
-}
-
 NoveltyForm::NoveltyForm(Module& module, ThreadContext& thread)
     : SecuredWindow(module, thread, std::string(kFrmNvnTitle), std::string(kFrmNvnProcedure), kSecurable,
                     Kind::kForm) {
@@ -147,7 +85,7 @@ NoveltyForm::NoveltyForm(Module& module, ThreadContext& thread)
 
 NoveltyForm::~NoveltyForm() {
   dimensions_.reset();
-  CloseTables();
+  if (tables_) tables_->set.Close();
 }
 
 void NoveltyForm::DefineWindow() {
@@ -268,24 +206,6 @@ void NoveltyForm::DefineWindow() {
   cancel.y = y;
 }
 
-int NoveltyForm::OpenTables() {
-  for (RelationManager* r : tables_->Relations()) {
-    if (r->Open() != kLevelBenign) return kLevelFatal;
-    AddOpenedRelation(*r);
-  }
-  for (FileManager* f : tables_->UsedFiles())
-    if (f->Open() != kLevelBenign) return kLevelFatal;
-  tables_opened_ = true;
-  tables_->LendAll();
-  return kLevelBenign;
-}
-
-void NoveltyForm::CloseTables() {
-  if (!tables_ || !tables_opened_) return;
-  for (FileManager* f : tables_->UsedFiles()) f->Close();
-  tables_opened_ = false;
-}
-
 bool NoveltyForm::WithAgreements() { return AsNumber(glo().IND_CONVENIO.value()) == 1; }
 
 int NoveltyForm::Init() {
@@ -294,7 +214,7 @@ int NoveltyForm::Init() {
   if (!tables_) return kLevelFatal;
   SetPrimary(&tables_->nvn.file());
   CancelControl = Feq("?Cancel");
-  if (OpenTables() != kLevelBenign) return kLevelFatal;
+  if (!tables_ || SecuredWindow::OpenTables(tables_->set) != kLevelBenign) return kLevelFatal;
 
   // The audit setting, and the row as it stands before the request.
   audit_setting_ = Utf8Prefix(LEERSFL(conn(), kAuditTable, thread().errors()), 18);
@@ -508,10 +428,9 @@ uint8_t NoveltyForm::CallList(std::string_view list, const ProcedureArgs& args) 
 }
 
 int NoveltyForm::Kill() {
+  bool opened = tables_ && tables_->set.opened();
   int level = SecuredWindow::Kill();
   if (level != kLevelBenign) return level;
-  bool opened = tables_opened_;
-  CloseTables();
   if (opened) WriteAuditTrail();
   return kLevelBenign;
 }

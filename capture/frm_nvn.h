@@ -62,39 +62,36 @@ std::string NoveltyImage(const model::NVN& row);
 // The tables of one open form, on its thread: the caller's buffers where it
 // lent them (EMP, CPR, NVN, and those the hub lends), its own otherwise.
 struct NoveltyFormTables {
-  NoveltyFormTables(Module& module, ThreadContext& thread, Connection& conn);
+  NoveltyFormTables(Module& module, ThreadContext& thread, Connection& conn) : set(module, thread, conn) {}
 
+  // Every buffer is lent to the lists the form opens on its thread.
+  TableSet set;
   // Opened through their relation managers, in this order.
-  ThreadTable<model::ARE> are;
-  ThreadTable<model::CCO> cco;
-  ThreadTable<model::DPT> dpt;
-  ThreadTable<model::EMPZ> empz;
-  ThreadTable<model::MND> mnd;
-  ThreadTable<model::NVN> nvn;
-  ThreadTable<model::TUR> tur;
+  ThreadTable<model::ARE> are{set, kTableRelation | kTableLent};
+  ThreadTable<model::CCO> cco{set, kTableRelation | kTableLent};
+  ThreadTable<model::DPT> dpt{set, kTableRelation | kTableLent};
+  ThreadTable<model::EMPZ> empz{set, kTableRelation | kTableLent};
+  // A rate opens with its rows by date.
+  ThreadTable<model::MNDC> mndc{set, kTableLent};
+  ThreadTable<model::MND> mnd{set, kTableRelation | kTableLent, {&mndc}};
+  ThreadTable<model::NVN> nvn{set, kTableRelation | kTableLent};
+  ThreadTable<model::TUR> tur{set, kTableRelation | kTableLent};
   // Used.
-  ThreadTable<model::EMP> emp;
-  ThreadTable<model::CPT> cpt;
-  ThreadTable<model::MSP> msp;
-  ThreadTable<model::OFI> ofi;
-  ThreadTable<model::WAD> wad;
-  ThreadTable<model::PLT> plt;
-  ThreadTable<model::CPR> cpr;
-  ThreadTable<model::NOM> nom;
-  ThreadTable<model::MNDC> mndc;
-  ThreadTable<model::CPTV> cptv;
-  ThreadTable<model::EMPV> empv;
-  ThreadTable<model::CNV> cnv;
-  ThreadTable<model::AHE> ahe;
-  ThreadTable<model::AXE> axe;
-  ThreadTable<model::LIB> lib;
-  ThreadTable<model::CNS> cns;
-  RelationManager mnd_relation{mnd.file(), {&mndc.file()}};
-
-  std::vector<RelationManager*> Relations();
-  std::vector<FileManager*> UsedFiles();
-  // Lends every buffer to the lists the form opens on its thread.
-  void LendAll();
+  ThreadTable<model::EMP> emp{set, kTableFile | kTableLent};
+  ThreadTable<model::CPT> cpt{set, kTableFile | kTableLent};
+  ThreadTable<model::MSP> msp{set, kTableFile | kTableLent};
+  ThreadTable<model::OFI> ofi{set, kTableFile | kTableLent};
+  ThreadTable<model::WAD> wad{set, kTableFile | kTableLent};
+  ThreadTable<model::PLT> plt{set, kTableFile | kTableLent};
+  ThreadTable<model::CPR> cpr{set, kTableFile | kTableLent};
+  ThreadTable<model::NOM> nom{set, kTableFile | kTableLent};
+  ThreadTable<model::CPTV> cptv{set, kTableFile | kTableLent};
+  ThreadTable<model::EMPV> empv{set, kTableFile | kTableLent};
+  ThreadTable<model::CNV> cnv{set, kTableFile | kTableLent};
+  ThreadTable<model::AHE> ahe{set, kTableFile | kTableLent};
+  ThreadTable<model::AXE> axe{set, kTableFile | kTableLent};
+  ThreadTable<model::LIB> lib{set, kTableFile | kTableLent};
+  ThreadTable<model::CNS> cns{set, kTableFile | kTableLent};
 };
 
 // The form's window object.
@@ -158,8 +155,6 @@ class NoveltyForm : public SecuredWindow {
 
   void DefineWindow();
   void LockForViewing();
-  int OpenTables();
-  void CloseTables();
 
   // Opening and priming.
   void CARGA_EMPV_CONVENIO();
@@ -211,7 +206,6 @@ class NoveltyForm : public SecuredWindow {
 
   std::unique_ptr<NoveltyFormTables> tables_;
   std::unique_ptr<CostDimensions> dimensions_;
-  bool tables_opened_ = false;
   bool ended_ = false;  // the clerk ended the form at a stop prompt
 
   // Procedure data.

@@ -74,67 +74,6 @@ constexpr DimensionRow kDimensionRows[] = {
 
 // --- buffers and tables -------------------------------------------------------
 
-Tables::Tables(Module& m, ThreadContext& t, Connection& c)
-    : ahe(m, t, c),
-      are(m, t, c),
-      a_nvn(m, t, c, kFormBufferLabel),
-      dpt(m, t, c),
-      empz(m, t, c),
-      nvn(m, t, c),
-      vsv(m, t, c),
-      emp(m, t, c),
-      cpt(m, t, c),
-      msp(m, t, c),
-      wad(m, t, c),
-      plt(m, t, c),
-      ofi(m, t, c),
-      axe(m, t, c),
-      empv(m, t, c),
-      cnv(m, t, c),
-      lib(m, t, c),
-      emv(m, t, c),
-      cns(m, t, c),
-      cpr(m, t, c) {}
-
-std::vector<FileManager*> Tables::UsedFiles() {
-  return {&emp.file(),  &cpt.file(), &msp.file(), &wad.file(), &plt.file(), &ofi.file(), &axe.file(),
-          &empv.file(), &cnv.file(), &lib.file(), &emv.file(), &cns.file(), &cpr.file()};
-}
-
-bool Tables::Open(std::vector<RelationManager*>& opened) {
-  for (RelationManager* r : {&ahe.relation(), &are.relation(), &a_nvn.relation(), &dpt.relation(),
-                             &empz.relation(), &nvn.relation(), &vsv.relation()}) {
-    if (r->Open() != kLevelBenign) return false;
-    opened.push_back(r);
-  }
-  for (FileManager* f : UsedFiles())
-    if (f->Open() != kLevelBenign) return false;
-  files_open_ = true;
-  // The lookups, the novelty form and the query work in these buffers.
-  ahe.Lend();
-  empz.Lend();
-  nvn.Lend();
-  emp.Lend();
-  cpt.Lend();
-  msp.Lend();
-  wad.Lend();
-  plt.Lend();
-  ofi.Lend();
-  axe.Lend();
-  empv.Lend();
-  cnv.Lend();
-  lib.Lend();
-  emv.Lend();
-  cpr.Lend();
-  return true;
-}
-
-void Tables::Close() {
-  if (!files_open_) return;
-  for (FileManager* f : UsedFiles()) f->Close();
-  files_open_ = false;
-}
-
 // --- the list -------------------------------------------------------------------
 
 NoveltyList::NoveltyList(FastEntryWindow& window) : BrowseClass(window), owner_(window) {}
@@ -194,7 +133,7 @@ FastEntryWindow::FastEntryWindow(Module& module, ThreadContext& thread)
 
 FastEntryWindow::~FastEntryWindow() {
   dimensions_.reset();
-  if (tables_) tables_->Close();
+  if (tables_) tables_->set.Close();
 }
 
 bool FastEntryWindow::AgreementsOne() { return AsNumber(glo().IND_CONVENIO.value()) == 1; }
@@ -453,8 +392,7 @@ int FastEntryWindow::Init() {
   Connection* conn = thread().connection();
   if (!conn) return kLevelFatal;
   tables_ = std::make_unique<Tables>(module(), thread(), *conn);
-  if (!tables_->Open(opened_relations_)) return kLevelFatal;
-  for (RelationManager* r : opened_relations_) AddOpenedRelation(*r);
+  if (OpenTables(tables_->set) != kLevelBenign) return kLevelFatal;
 
   // Every entry of the form edits the form buffer; the two descriptions are
   // the window's own.
@@ -511,7 +449,6 @@ int FastEntryWindow::Kill() {
   int level = SecuredWindow::Kill();
   if (level != kLevelBenign) return level;
   dimensions_.reset();
-  if (tables_) tables_->Close();
   return kLevelBenign;
 }
 

@@ -162,39 +162,33 @@ struct ListRow : FieldGroup {
   LongField CNSNVN{this, "CNSNVN"};
 };
 
-// The tables of the window on its thread.
+// The tables of the window on its thread. The lookups, the novelty form and
+// the query work in the buffers marked lent.
 struct Tables {
-  Tables(Module& module, ThreadContext& thread, Connection& conn);
-  // Opens the relations (registering them for Kill) and the used tables;
-  // lends every buffer to the procedures the window opens.
-  bool Open(std::vector<RelationManager*>& opened);
-  void Close();
+  Tables(Module& module, ThreadContext& thread, Connection& conn) : set(module, thread, conn) {}
 
-  ThreadTable<model::AHE> ahe;
-  ThreadTable<model::ARE> are;
+  TableSet set;
+  ThreadTable<model::AHE> ahe{set, kTableRelation | kTableLent};
+  ThreadTable<model::ARE> are{set, kTableRelation};
   // The form buffer: a second buffer of NVN, never written itself.
-  ThreadTable<model::NVN> a_nvn;
-  ThreadTable<model::DPT> dpt;
-  ThreadTable<model::EMPZ> empz;
-  ThreadTable<model::NVN> nvn;
-  ThreadTable<model::VSV> vsv;
-  ThreadTable<model::EMP> emp;
-  ThreadTable<model::CPT> cpt;
-  ThreadTable<model::MSP> msp;
-  ThreadTable<model::WAD> wad;
-  ThreadTable<model::PLT> plt;
-  ThreadTable<model::OFI> ofi;
-  ThreadTable<model::AXE> axe;
-  ThreadTable<model::EMPV> empv;
-  ThreadTable<model::CNV> cnv;
-  ThreadTable<model::LIB> lib;
-  ThreadTable<model::EMV> emv;
-  ThreadTable<model::CNS> cns;
-  ThreadTable<model::CPR> cpr;
-
- private:
-  std::vector<FileManager*> UsedFiles();
-  bool files_open_ = false;
+  ThreadTable<model::NVN> a_nvn{set, kTableRelation, {}, kFormBufferLabel};
+  ThreadTable<model::DPT> dpt{set, kTableRelation};
+  ThreadTable<model::EMPZ> empz{set, kTableRelation | kTableLent};
+  ThreadTable<model::NVN> nvn{set, kTableRelation | kTableLent};
+  ThreadTable<model::VSV> vsv{set, kTableRelation};
+  ThreadTable<model::EMP> emp{set, kTableFile | kTableLent};
+  ThreadTable<model::CPT> cpt{set, kTableFile | kTableLent};
+  ThreadTable<model::MSP> msp{set, kTableFile | kTableLent};
+  ThreadTable<model::WAD> wad{set, kTableFile | kTableLent};
+  ThreadTable<model::PLT> plt{set, kTableFile | kTableLent};
+  ThreadTable<model::OFI> ofi{set, kTableFile | kTableLent};
+  ThreadTable<model::AXE> axe{set, kTableFile | kTableLent};
+  ThreadTable<model::EMPV> empv{set, kTableFile | kTableLent};
+  ThreadTable<model::CNV> cnv{set, kTableFile | kTableLent};
+  ThreadTable<model::LIB> lib{set, kTableFile | kTableLent};
+  ThreadTable<model::EMV> emv{set, kTableFile | kTableLent};
+  ThreadTable<model::CNS> cns{set, kTableFile};
+  ThreadTable<model::CPR> cpr{set, kTableFile | kTableLent};
 };
 
 class FastEntryWindow;
@@ -316,7 +310,6 @@ class FastEntryWindow : public SecuredWindow {
   ListRow row_;
   Queue list_queue_{row_};
   std::unique_ptr<Tables> tables_;
-  std::vector<RelationManager*> opened_relations_;
   std::unique_ptr<CostDimensions> dimensions_;
   NoveltyList list_;
   ToolbarClass toolbar_;
