@@ -15,6 +15,8 @@ struct ASCP : Record {
   CStringField CONCEPTO{this, "CONCEPTO", 5};
 
   Key ASCPLLAVE{this, "ASCPLLAVE", {&ASOCIACION, &CONCEPTO}, Key::kPrimary};
+  // The associations of one concept.
+  Key ASCPLLAVE1{this, "ASCPLLAVE1", {&CONCEPTO, &ASOCIACION}};
 };
 
 }  // namespace koru::model

@@ -26,6 +26,15 @@ struct Outcome {
   Fields buffer;  // every field of the lent buffer, clipped
 };
 
+struct LookupCase {
+  std::string list;
+  std::vector<std::pair<std::string, Fields>> lent;  // the list's table first
+  Fields globals;
+  std::vector<std::string> start;      // leading cells of the row the list starts at
+  Fields picked;                       // what the buffer holds after picking the next row
+  std::vector<std::string> only = {};  // when given: the first column of every row
+};
+
 class SelectionListTest : public testing::ModuleFixture {
  protected:
   // Opens `list` with the select request from a caller that lends a buffer
@@ -69,6 +78,29 @@ class SelectionListTest : public testing::ModuleFixture {
     return Rows().at(list->selected_row - 1);
   }
   size_t HighlightedRow() { return screen_->Find(kSelectionListControl)->selected_row; }
+  // Opens the case's list lending its buffers, checks the row it starts at
+  // (and every row, where the case names them), picks the next row and
+  // checks what the caller's buffer holds then.
+  void PickTheRowAfterTheStart(const LookupCase& c) {
+    outcome_ = {};
+    for (const auto& [name, value] : c.globals) module_->GLO.FindField(name)->SetText(value);
+    OpenLending(c.list, c.lent);
+    std::vector<std::string> start = Highlighted();
+    ASSERT_GE(start.size(), c.start.size());
+    EXPECT_EQ(std::vector<std::string>(start.begin(), start.begin() + c.start.size()), c.start);
+    EXPECT_FALSE(screen_->Find(kSelectionSelectControl)->hidden());
+    if (!c.only.empty()) {
+      std::vector<std::string> first;
+      for (const auto& row : Rows()) first.push_back(row.at(0));
+      EXPECT_EQ(first, c.only);
+    }
+    ASSERT_EQ(screen_->Pick(kSelectionListControl, HighlightedRow() + 1), "");
+    ASSERT_EQ(screen_->Press(kSelectionSelectControl), "");
+    ASSERT_TRUE(outcome_.returned);
+    EXPECT_EQ(outcome_.response, response::kCompleted);
+    for (const auto& [name, value] : c.picked) EXPECT_EQ(outcome_.buffer[name], value) << name;
+    for (const auto& [name, value] : c.globals) module_->GLO.FindField(name)->SetText("");
+  }
 
   Outcome outcome_;
 };
@@ -128,15 +160,6 @@ TEST_F(SelectionListTest, EachListStartsAtTheCallersKeyAndLeavesThePickedRowInIt
     for (const auto& [name, value] : c.picked) EXPECT_EQ(outcome_.buffer[name], value) << name;
   }
 }
-
-struct LookupCase {
-  std::string list;
-  std::vector<std::pair<std::string, Fields>> lent;  // the list's table first
-  Fields globals;
-  std::vector<std::string> start;      // leading cells of the row the list starts at
-  Fields picked;                       // what the buffer holds after picking the next row
-  std::vector<std::string> only = {};  // when given: the first column of every row
-};
 
 TEST_F(SelectionListTest, TheCaptureLookupsStartAtTheCallersKeyAndLeaveThePickedRow) {
   const std::vector<LookupCase> cases = {
@@ -211,24 +234,75 @@ TEST_F(SelectionListTest, TheCaptureLookupsStartAtTheCallersKeyAndLeaveThePicked
   };
   for (const LookupCase& c : cases) {
     SCOPED_TRACE(c.list);
-    outcome_ = {};
-    for (const auto& [name, value] : c.globals) module_->GLO.FindField(name)->SetText(value);
-    OpenLending(c.list, c.lent);
-    std::vector<std::string> start = Highlighted();
-    ASSERT_GE(start.size(), c.start.size());
-    EXPECT_EQ(std::vector<std::string>(start.begin(), start.begin() + c.start.size()), c.start);
-    EXPECT_FALSE(screen_->Find(kSelectionSelectControl)->hidden());
-    if (!c.only.empty()) {
-      std::vector<std::string> first;
-      for (const auto& row : Rows()) first.push_back(row.at(0));
-      EXPECT_EQ(first, c.only);
-    }
-    ASSERT_EQ(screen_->Pick(kSelectionListControl, HighlightedRow() + 1), "");
-    ASSERT_EQ(screen_->Press(kSelectionSelectControl), "");
-    ASSERT_TRUE(outcome_.returned);
-    EXPECT_EQ(outcome_.response, response::kCompleted);
-    for (const auto& [name, value] : c.picked) EXPECT_EQ(outcome_.buffer[name], value) << name;
-    for (const auto& [name, value] : c.globals) module_->GLO.FindField(name)->SetText("");
+    PickTheRowAfterTheStart(c);
+  }
+}
+
+TEST_F(SelectionListTest, TheListsOfTheRunsAndTransfersStartAtTheCallersKeyAndLeaveThePickedRow) {
+  // Two rows of each table after every demo row, and rows the ranged lists
+  // must leave out (another concept's association, another kind's policy).
+  for (const char* insert : {
+           "INSERT INTO ENV (ENVIO, DESCRIPCION, AUTOMATICO) VALUES ('Z1', 'Envío Z1', 'N'), ('Z2', 'Envío "
+           "Z2', 'S')",
+           "INSERT INTO AGR (AGRUPACION, DESCRIPCION) VALUES ('Z1', 'Grupo Z1'), ('Z2', 'Grupo Z2')",
+           "INSERT INTO ASO (ASOCIACION, DESCRIPCION) VALUES ('Z1', 'Asociación Z1'), ('Z2', 'Asociación "
+           "Z2')",
+           "INSERT INTO TMT (COD_MOTIVO, MOTIVO) VALUES ('Z1', 'Motivo Z1'), ('Z2', 'Motivo Z2')",
+           "INSERT INTO AGC (AGRUPACION, DESCRIPCION) VALUES ('Z1', 'Conceptos Z1'), ('Z2', 'Conceptos Z2')",
+           "INSERT INTO REL (REL_LABORAL, DESCRIPCION) VALUES ('Z1', 'Relación Z1'), ('Z2', 'Relación Z2')",
+           "INSERT INTO RSI (REL_SINDICAL, DESCRIPCION) VALUES ('Z1', 'Sindical Z1'), ('Z2', 'Sindical Z2')",
+           "INSERT INTO CTB (TP_CONTR, DESCRIPCION) VALUES ('Z1', 'Contrato Z1'), ('Z2', 'Contrato Z2')",
+           "INSERT INTO ASCP (ASOCIACION, CONCEPTO) VALUES ('Z1', 'Z001'), ('Z15', 'Z002'), ('Z2', 'Z001')",
+           "INSERT INTO PLT (CODIGO, DESCRIPCION, TIPO) VALUES ('Z1', 'Política Z1', 'TZ'), "
+           "('Z15', 'Política de otra clase', 'TY'), ('Z2', 'Política Z2', 'TZ')",
+           "INSERT INTO DTR (INDICE, IND_CIA, DESCRIPCION) VALUES ('Z1', 0, 'Estructura Z1'), ('Z2', 1, "
+           "'Estructura Z2')",
+       })
+    Sql(insert);
+  const std::vector<LookupCase> cases = {
+      {"NOM:SLCENVG",
+       {{"ENV", {{"ENVIO", "Z1"}}}},
+       {},
+       {"Z1", "Envío Z1"},
+       {{"ENVIO", "Z2"}, {"AUTOMATICO", "S"}}},
+      {"JU2:BRWAGR",
+       {{"AGR", {{"AGRUPACION", "Z1"}}}},
+       {},
+       {"Z1"},
+       {{"AGRUPACION", "Z2"}, {"DESCRIPCION", "Grupo Z2"}}},
+      {"JU2:BRWASO", {{"ASO", {{"ASOCIACION", "Z1"}}}}, {}, {"Z1"}, {{"ASOCIACION", "Z2"}}},
+      {"JU2:BRWTMT",
+       {{"TMT", {{"COD_MOTIVO", "Z1"}}}},
+       {},
+       {"Z1", "Motivo Z1"},
+       {{"COD_MOTIVO", "Z2"}, {"MOTIVO", "Motivo Z2"}}},
+      {"JU2:BRWAGC", {{"AGC", {{"AGRUPACION", "Z1"}}}}, {}, {"Z1"}, {{"AGRUPACION", "Z2"}}},
+      {"COMUN:BRWREL", {{"REL", {{"REL_LABORAL", "Z1"}}}}, {}, {"Z1"}, {{"REL_LABORAL", "Z2"}}},
+      {"COMUN:BRWRSI", {{"RSI", {{"REL_SINDICAL", "Z1"}}}}, {}, {"Z1"}, {{"REL_SINDICAL", "Z2"}}},
+      {"WIDI:BRWCTB",
+       {{"CTB", {{"TP_CONTR", "Z1"}}}},
+       {},
+       {"Z1"},
+       {{"TP_CONTR", "Z2"}, {"DESCRIPCION", "Contrato Z2"}}},
+      // The associations of the concept the caller preset.
+      {"JA3:SLCASC",
+       {{"ASCP", {{"CONCEPTO", "Z001"}, {"ASOCIACION", "Z1"}}}},
+       {},
+       {"Z1", "Z001"},
+       {{"ASOCIACION", "Z2"}, {"CONCEPTO", "Z001"}},
+       {"Z1", "Z2"}},
+      // The policies of the kind in GLO:TIPOPLT, whatever kind the buffer held.
+      {"FIRO:BRWPLT",
+       {{"PLT", {{"CODIGO", "Z1"}, {"TIPO", "TY"}}}},
+       {{"TIPOPLT", "TZ"}},
+       {"Z1", "Política Z1"},
+       {{"CODIGO", "Z2"}, {"TIPO", "TZ"}},
+       {"Z1", "Z2"}},
+      {"YOVAN:SLCDTR", {{"DTR", {{"INDICE", "Z1"}}}}, {}, {"Z1"}, {{"INDICE", "Z2"}, {"IND_CIA", "1"}}},
+  };
+  for (const LookupCase& c : cases) {
+    SCOPED_TRACE(c.list);
+    PickTheRowAfterTheStart(c);
   }
 }
 

@@ -31,6 +31,9 @@ class Screen {
   // it, the scripted screen records it.
   virtual bool OpenFile(const std::string& path) = 0;
   virtual void Beep() {}
+  // Text a procedure copies to the clipboard (a refused statement): the
+  // browser puts it on the clerk's clipboard, the scripted screen records
+  // it. An override calls this one, so that Clipboard() answers it.
   virtual void SetClipboard(const std::string& text) { clipboard_ = text; }
   virtual std::string Clipboard() const { return clipboard_; }
   virtual void SetWaitCursor(bool on) {}

@@ -43,6 +43,17 @@ bool ScriptedScreen::OpenFile(const std::string& path) {
   return true;
 }
 
+void ScriptedScreen::SetClipboard(const std::string& text) {
+  Screen::SetClipboard(text);
+  std::lock_guard<std::mutex> lock(mutex_);
+  clipboard_texts_.push_back(text);
+}
+
+std::vector<std::string> ScriptedScreen::ClipboardTexts() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return clipboard_texts_;
+}
+
 void ScriptedScreen::Cancel() {
   std::lock_guard<std::mutex> lock(mutex_);
   cancelled_ = true;
@@ -188,6 +199,19 @@ std::string ScriptedScreen::PostWindowEvent(int event_id) {
 }
 
 std::string ScriptedScreen::CloseTopWindow() { return PostWindowEvent(event::kCloseWindow); }
+
+std::string ScriptedScreen::PressDuringRun(std::string_view window_title, std::string_view label) {
+  auto lock = session_->Lock();
+  auto windows = session_->OpenWindows();
+  for (auto it = windows.rbegin(); it != windows.rend(); ++it) {
+    Window& w = **it;
+    if (w.title.compare(0, window_title.size(), window_title) != 0) continue;
+    Control* c = w.Find(label);
+    if (!c) return "window '" + w.title + "' has no control " + std::string(label);
+    return w.DeliverAccepted(c->id());
+  }
+  return "no window '" + std::string(window_title) + "' is open";
+}
 
 std::optional<MessageBoxSpec> ScriptedScreen::PendingMessage() {
   std::lock_guard<std::mutex> lock(mutex_);

@@ -36,6 +36,7 @@ class ScriptedScreen final : public Screen {
   MessageButton AwaitAnswer(int thread) override;
   bool OpenFile(const std::string& path) override;
   void Beep() override { ++beeps_; }
+  void SetClipboard(const std::string& text) override;
   void Cancel() override;
 
   // Waits until no thread of the session runs; a failure after the time-out.
@@ -63,6 +64,10 @@ class ScriptedScreen final : public Screen {
   // Scrolling a list, pressing a heading (keycode = column), and the like.
   std::string SendFieldEvent(std::string_view label, int event_id, int keycode = 0);
   std::string CloseTopWindow();
+  // Presses a button of the newest window whose title starts with
+  // `window_title` while a run holds its thread: the press gets in at the
+  // run's next yield, and the action does not wait for the session to settle.
+  std::string PressDuringRun(std::string_view window_title, std::string_view label);
 
   // --- messages --------------------------------------------------------------
   // The message waiting for an answer, if any.
@@ -74,6 +79,8 @@ class ScriptedScreen final : public Screen {
   // Every message shown so far, answered or not.
   std::vector<MessageBoxSpec> Messages();
   std::vector<std::string> OpenedFiles();
+  // Every text put on the clipboard so far, in order.
+  std::vector<std::string> ClipboardTexts();
   int beeps() const { return beeps_; }
 
  private:
@@ -97,6 +104,7 @@ class ScriptedScreen final : public Screen {
   std::deque<Expected> expected_;
   std::vector<MessageBoxSpec> history_;
   std::vector<std::string> opened_files_;
+  std::vector<std::string> clipboard_texts_;
   bool cancelled_ = false;
   int beeps_ = 0;
 };

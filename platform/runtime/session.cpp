@@ -6,6 +6,12 @@
 
 namespace koru {
 
+namespace {
+// How long a yielding run waits for a waiting thread to take the lock; only
+// a bound, as every waiting thread takes it as soon as it is free.
+constexpr std::chrono::milliseconds kHandoverBound{200};
+}  // namespace
+
 Connection* ThreadContext::connection() {
   if (!connection_) {
     std::string error;
@@ -21,7 +27,8 @@ Session::Session(std::unique_ptr<Screen> screen, ConnectionFactory connect)
 
 Session::~Session() {
   {
-    std::unique_lock<std::mutex> lock(lock_);
+    std::unique_lock<std::mutex> lock(lock_, std::defer_lock);
+    Acquire(lock);
     closing_ = true;
     // Ask every window to close; parked threads wake to take the event.
     for (Window* w : windows_) w->DeliverWindowEvent(event::kCloseWindow);
@@ -35,8 +42,30 @@ Session::~Session() {
     if (t.joinable()) t.join();
 }
 
+std::unique_lock<std::mutex> Session::Lock() {
+  std::unique_lock<std::mutex> lock(lock_, std::defer_lock);
+  Acquire(lock);
+  return lock;
+}
+
+void Session::Acquire(std::unique_lock<std::mutex>& lock) {
+  ++contenders_;
+  lock.lock();
+  --contenders_;
+  Acquired();
+}
+
+void Session::Acquired() {
+  {
+    std::lock_guard<std::mutex> guard(handover_mutex_);
+    ++handovers_;
+  }
+  handover_.notify_all();
+}
+
 int Session::Start(std::function<void(ThreadContext&)> body) {
-  std::unique_lock<std::mutex> lock(lock_);
+  std::unique_lock<std::mutex> lock(lock_, std::defer_lock);
+  Acquire(lock);
   return StartLocked(std::move(body));
 }
 
@@ -55,7 +84,8 @@ int Session::StartLocked(std::function<void(ThreadContext&)> body) {
 }
 
 void Session::Run(ThreadContext* thread, std::function<void(ThreadContext&)> body) {
-  thread->held_ = std::unique_lock<std::mutex>(lock_);
+  thread->held_ = std::unique_lock<std::mutex>(lock_, std::defer_lock);
+  Acquire(thread->held_);
   body(*thread);
   for (Window* w : std::vector<Window*>(thread->windows_)) w->Close();
   thread->finished_ = true;
@@ -84,7 +114,8 @@ bool Session::PostToThread(int number, Event e) {
 std::vector<Window*> Session::OpenWindows() { return windows_; }
 
 bool Session::WaitIdle(int timeout_ms) {
-  std::unique_lock<std::mutex> lock(lock_);
+  std::unique_lock<std::mutex> lock(lock_, std::defer_lock);
+  Acquire(lock);
   return idle_.wait_for(lock, std::chrono::milliseconds(timeout_ms), [this] { return running_ == 0; });
 }
 
@@ -102,6 +133,11 @@ void Session::Park(ThreadContext& thread) {
   --running_;
   idle_.notify_all();
   thread.wake_.wait(thread.held_, [&] { return !thread.waiting_ || closing_; });
+  if (thread.contending_) {  // a yielding run waits for this hand-over
+    thread.contending_ = false;
+    --contenders_;
+    Acquired();
+  }
   if (thread.waiting_) {  // woken by the session closing
     thread.waiting_ = false;
     ++running_;
@@ -112,6 +148,10 @@ void Session::Wake(ThreadContext& thread) {
   if (!thread.waiting_) return;
   thread.waiting_ = false;
   ++running_;
+  if (!thread.contending_) {
+    thread.contending_ = true;
+    ++contenders_;
+  }
   thread.wake_.notify_all();
 }
 
@@ -132,7 +172,7 @@ MessageButton Session::Message(ThreadContext& thread, const MessageBoxSpec& box)
   idle_.notify_all();
   thread.held_.unlock();
   MessageButton answer = screen_->AwaitAnswer(thread.number());
-  thread.held_.lock();
+  Acquire(thread.held_);
   if (thread.in_message_) {
     thread.in_message_ = false;
     ++running_;
@@ -141,18 +181,37 @@ MessageButton Session::Message(ThreadContext& thread, const MessageBoxSpec& box)
 }
 
 void Session::ResumeFromMessage(int number) {
-  std::unique_lock<std::mutex> lock(lock_);
+  std::unique_lock<std::mutex> lock(lock_, std::defer_lock);
+  Acquire(lock);
   auto it = threads_.find(number);
   if (it == threads_.end() || !it->second->in_message_) return;
   it->second->in_message_ = false;
   ++running_;
 }
 
-void Session::Yield(ThreadContext& thread) {
+bool Session::Yield(ThreadContext& thread) {
   FlushChanges(thread);
-  thread.held_.unlock();
-  std::this_thread::yield();
-  thread.held_.lock();
+  if (contenders_.load() > 0) {
+    // A plain unlock and lock would let this thread take the lock straight
+    // back most of the time: step aside until a waiting thread got it.
+    uint64_t seen;
+    {
+      std::lock_guard<std::mutex> guard(handover_mutex_);
+      seen = handovers_;
+    }
+    // Counted before the lock is let go, so that the thread that gets in
+    // steps aside for this one at its own next yield.
+    ++contenders_;
+    thread.held_.unlock();
+    {
+      std::unique_lock<std::mutex> guard(handover_mutex_);
+      handover_.wait_for(guard, kHandoverBound, [&] { return handovers_ != seen; });
+    }
+    thread.held_.lock();
+    --contenders_;
+    Acquired();
+  }
+  return !closing_;
 }
 
 void Session::Log(const std::string& line) {

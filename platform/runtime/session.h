@@ -5,6 +5,7 @@
 // yields, so two threads never touch the module's shared state at once.
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
@@ -69,6 +70,7 @@ class ThreadContext {
   std::unique_lock<std::mutex> held_;  // the module lock while this thread runs
   bool waiting_ = false;               // parked; a Wake() counts it running again
   bool in_message_ = false;            // in a message box, not counted running
+  bool contending_ = false;            // woken by Wake(), counted as waiting for the lock
   std::condition_variable wake_;
   bool finished_ = false;
 };
@@ -105,8 +107,9 @@ class Session {
   // window. False when the thread has no open window.
   bool PostToThread(int thread, Event e);
 
-  // For screens: take the lock to look at or change windows.
-  std::unique_lock<std::mutex> Lock() { return std::unique_lock<std::mutex>(lock_); }
+  // For screens: take the lock to look at or change windows. A run that
+  // yields lets the caller in at that yield.
+  std::unique_lock<std::mutex> Lock();
   // Every open window of every thread, in opening order (lock held).
   std::vector<Window*> OpenWindows();
   // Blocks until no thread of the session is running (all wait for an event
@@ -118,8 +121,11 @@ class Session {
   // A screen that answers a message from another thread counts the asking
   // thread running again before it wakes it, so WaitIdle never sees a gap.
   void ResumeFromMessage(int thread);
-  // Lets the screen and other threads in: releases the lock for a moment.
-  void Yield(ThreadContext& thread);
+  // At a row boundary of a long run: tells the screen what changed, and
+  // when a screen or another thread waits for the lock, hands it over and
+  // takes it back once that one got it. False when the session is closing
+  // (sign-out, idle time-out): the run stops there and discards its work.
+  bool Yield(ThreadContext& thread);
   // Field history of forms: the values each form's entries had when it was
   // last saved, by form and control label, kept for the session's life.
   std::map<std::string, std::string>& FieldHistory(const std::string& form) { return history_[form]; }
@@ -140,11 +146,21 @@ class Session {
   int StartLocked(std::function<void(ThreadContext&)> body);
   // Tells the screen about the thread's windows that changed since it last waited.
   void FlushChanges(ThreadContext& thread);
+  // Takes the lock as one that a yielding run steps aside for.
+  void Acquire(std::unique_lock<std::mutex>& lock);
+  // Counts one acquisition by a waiting thread and wakes a yielder.
+  void Acquired();
 
   std::unique_ptr<Screen> screen_;
   ConnectionFactory connect_;
   const ProcedureTable* procedures_ = nullptr;
   std::mutex lock_;
+  // The hand-over at a yield: the threads waiting for the lock, and how many
+  // times one of them got it (a yielder waits for that to move).
+  std::atomic<int> contenders_{0};
+  std::mutex handover_mutex_;
+  std::condition_variable handover_;
+  uint64_t handovers_ = 0;  // guarded by handover_mutex_
   std::condition_variable idle_;
   int running_ = 0;
   int next_thread_ = 1;

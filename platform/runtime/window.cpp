@@ -120,6 +120,13 @@ Event Window::Accept() {
   return e;
 }
 
+std::optional<Event> Window::Poll() {
+  if (events_.empty()) return std::nullopt;
+  Event e = events_.front();
+  events_.pop_front();
+  return e;
+}
+
 void Window::Display(int control) {
   for (const auto& c : controls_) {
     if (control != 0 && c->id() != control) continue;

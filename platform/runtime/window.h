@@ -62,6 +62,9 @@ class Window {
   // window on a session without a screen gets the close-window event; so
   // does one on a closing session, which then closes.
   Event Accept();
+  // The next event already queued, without waiting: what a long run looks
+  // at between rows (a Cancel pressed meanwhile).
+  std::optional<Event> Poll();
   // POST: an event for this window's own loop.
   void Post(int event_id, int control = 0, int keycode = 0);
   // DISPLAY: bound values into the controls (0: all). UPDATE: the reverse.

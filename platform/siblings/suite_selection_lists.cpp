@@ -19,6 +19,24 @@ std::vector<SelectionColumn> EmployeeColumns() {
           {"EMP:ESTADO", "Estado", "@s1", 24}};
 }
 
+// Both batch lists show the same columns.
+std::vector<SelectionColumn> BatchColumns() {
+  return {{"ENV:ENVIO", "Envío", "@s2", 24},
+          {"ENV:DESCRIPCION", "Descripción", "@s30", 120},
+          {"ENV:AUTOMATICO", "Automático", "@s1", 40}};
+}
+
+// A code table's list: its code and its description, in code order.
+SelectionListSpec CodeList(std::string_view procedure, std::string_view table, std::string_view title,
+                           std::string_view key, std::string_view code, std::string_view code_picture,
+                           std::string_view description, int code_width) {
+  return {.procedure = procedure,
+          .table = table,
+          .title = title,
+          .key = key,
+          .columns = {{code, "Código", code_picture, code_width}, {description, "Descripción", "@s50", 200}}};
+}
+
 }  // namespace
 
 const std::vector<SelectionListSpec>& SuiteSelectionLists() {
@@ -48,9 +66,13 @@ const std::vector<SelectionListSpec>& SuiteSelectionLists() {
        .table = "ENV",
        .title = "Selección de Envíos",
        .key = "ENVLLAVE",
-       .columns = {{"ENV:ENVIO", "Envío", "@s2", 24},
-                   {"ENV:DESCRIPCION", "Descripción", "@s30", 120},
-                   {"ENV:AUTOMATICO", "Automático", "@s1", 40}}},
+       .columns = BatchColumns()},
+      // Every batch, for the criteria runs' batch field.
+      {.procedure = "NOM:SLCENVG",
+       .table = "ENV",
+       .title = "Selección General de Envíos",
+       .key = "ENVLLAVE",
+       .columns = BatchColumns()},
       // Called with the year, month and period the agreement is wanted for.
       {.procedure = "NEB1X:SLCCNVAB",
        .table = "CNV",
@@ -113,12 +135,51 @@ const std::vector<SelectionListSpec>& SuiteSelectionLists() {
                    {"WAD:DESCRIPCION", "Descripción", "@s40", 160}},
        .ranges = {{"WAD:CODIGO", ""}}},
 
+      // JUPE2: employee groupings, associations, transfer motives and
+      // concept groupings.
+      CodeList("JU2:BRWAGR", "AGR", "Agrupaciones de Empleados", "AGRLLAVE", "AGR:AGRUPACION", "@s20",
+               "AGR:DESCRIPCION", 80),
+      CodeList("JU2:BRWASO", "ASO", "Asociaciones", "ASOLLAVE", "ASO:ASOCIACION", "@s4", "ASO:DESCRIPCION",
+               24),
+      {.procedure = "JU2:BRWTMT",
+       .table = "TMT",
+       .title = "Motivos de Traslado",
+       .key = "TMTLLAVE",
+       .columns = {{"TMT:COD_MOTIVO", "Código", "@s2", 24}, {"TMT:MOTIVO", "Motivo", "@s60", 240}}},
+      CodeList("JU2:BRWAGC", "AGC", "Agrupaciones de Conceptos", "AGCLLAVE", "AGC:AGRUPACION", "@s4",
+               "AGC:DESCRIPCION", 24),
+      // HELMOTA: labour and union relations.
+      CodeList("COMUN:BRWREL", "REL", "Relaciones Laborales", "RELLLAVE", "REL:REL_LABORAL", "@s20",
+               "REL:DESCRIPCION", 80),
+      CodeList("COMUN:BRWRSI", "RSI", "Relaciones Sindicales", "RSILLAVE", "RSI:REL_SINDICAL", "@s20",
+               "RSI:DESCRIPCION", 80),
+      // WIDU: contract types.
+      CodeList("WIDI:BRWCTB", "CTB", "Tipos de Contrato", "CTBLLAVE", "CTB:TP_CONTR", "@s4",
+               "CTB:DESCRIPCION", 24),
+      // FIRO: the policies of the kind in GLO:TIPOPLT.
+      {.procedure = "FIRO:BRWPLT",
+       .table = "PLT",
+       .title = "Políticas",
+       .key = "PLTLLAVE1",
+       .columns = {{"PLT:CODIGO", "Código", "@s8", 40},
+                   {"PLT:DESCRIPCION", "Descripción", "@s50", 200},
+                   {"PLT:TIPO", "Tipo", "@s4", 24}},
+       .ranges = {{"PLT:TIPO", "GLO:TIPOPLT"}}},
+
       // JUPA3: shifts.
       {.procedure = "JA3:BRWTUR",
        .table = "TUR",
        .title = "Turnos",
        .key = "TURLLAVE",
        .columns = {{"TUR:TURNO", "Código", "@s4", 24}, {"TUR:DESCRIPCION", "Descripción", "@s40", 160}}},
+
+      // The associations of the concept the caller put into the buffer.
+      {.procedure = "JA3:SLCASC",
+       .table = "ASCP",
+       .title = "Asociaciones del Concepto",
+       .key = "ASCPLLAVE1",
+       .columns = {{"ASCP:ASOCIACION", "Asociación", "@s4", 40}, {"ASCP:CONCEPTO", "Concepto", "@s4", 40}},
+       .ranges = {{"ASCP:CONCEPTO", ""}}},
 
       // NEB1X: the consecutives of the employee and agreement in the buffer.
       {.procedure = "NEB1X:BRWEMPZ",
@@ -130,6 +191,14 @@ const std::vector<SelectionListSpec>& SuiteSelectionLists() {
                    {"EMPZ:EMPLEADO", "Empleado", "@s20", 80}},
        .ranges = {{"EMPZ:CONVENIO", ""}, {"EMPZ:EMPLEADO", ""}}},
 
+      // YOVAN: the structure kinds.
+      {.procedure = "YOVAN:SLCDTR",
+       .table = "DTR",
+       .title = "Estructuras",
+       .key = "DTRLLAVE",
+       .columns = {{"DTR:INDICE", "Estructura", "@s20", 80},
+                   {"DTR:DESCRIPCION", "Descripción", "@s50", 200},
+                   {"DTR:IND_CIA", "Por Compañía", "@n1", 40}}},
       // YOVAN: the values of the structure kind in GLO:INDICE, plain and per
       // company (the company the caller put into the buffer: the capture
       // windows' GLO:CIA_TRC, the others' GLO:CIAUSR).

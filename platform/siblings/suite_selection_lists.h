@@ -9,9 +9,10 @@
 namespace koru {
 
 // GARPI's payroll, period and batch lists; NEB1X's agreement and
-// agreement-employee lists; JUPE2's concept, employee and currency-rate
-// lists; HELMOTA's trade and general-table lists; JUPA3's shift list;
-// YOVAN's structure-value lists.
+// agreement-employee lists; JUPE2's concept, employee, currency-rate,
+// grouping, association and motive lists; HELMOTA's trade, general-table and
+// relation lists; WIDU's contract types; FIRO's policies; JUPA3's shift and
+// concept-association lists; YOVAN's structure-kind and value lists.
 const std::vector<SelectionListSpec>& SuiteSelectionLists();
 
 }  // namespace koru
