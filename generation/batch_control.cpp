@@ -1,0 +1,49 @@
+#include "generation/batch_control.h"
+
+#include <cmath>
+
+namespace koru {
+namespace {
+
+constexpr const char* kStateDone = "1";
+
+}  // namespace
+
+bool FillBatchControl(model::TEV& tev, const BatchKeys& keys, const BatchTotals& totals,
+                      std::string_view user, int32_t date, int32_t time, ErrorStatus& status) {
+  tev.Clear();
+  if (!std::isfinite(totals.valores) || !std::isfinite(totals.horas)) {
+    status.Set(kInvalidValue, "", "the batch totals are not finite numbers");
+    return false;
+  }
+  tev.TIPO_NOM = keys.tipo_nom;
+  tev.CLASE_NOM = keys.clase_nom;
+  tev.ANO = keys.ano;
+  tev.MES = keys.mes;
+  tev.PERIODO = keys.periodo;
+  tev.ENVIO = keys.envio;
+  tev.HORAS = totals.horas;
+  tev.VALOR = totals.valores;
+  tev.ESTADO = kStateDone;
+  tev.USUARIO = user;
+  tev.FECHA = date;
+  tev.HORA = time;
+  tev.NUMERO = static_cast<double>(totals.numero);
+  status.Clear();
+  return true;
+}
+
+std::vector<const Field*> BatchFields(const model::TEV& tev) {
+  return {&tev.TIPO_NOM, &tev.CLASE_NOM, &tev.ANO, &tev.MES, &tev.PERIODO, &tev.ENVIO};
+}
+
+PublishResult PublishGeneratedBatch(StagedRun& run, const BatchKeys& keys, const BatchTotals& totals,
+                                    std::string_view user, int32_t date, int32_t time, ErrorStatus& status) {
+  model::TEV tev;
+  if (!FillBatchControl(tev, keys, totals, user, date, time, status)) return PublishResult::kFailed;
+  PublishResult result = run.PublishIntoEmptyBatch(BatchFields(tev), tev);
+  if (result != PublishResult::kPublished && &status != &run.status()) status = run.status();
+  return result;
+}
+
+}  // namespace koru
