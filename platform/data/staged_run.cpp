@@ -78,6 +78,12 @@ bool AddControl(Connection& conn, Record& control, ErrorStatus& status) {
   return true;
 }
 
+// The staging order. In SQLite the rowid itself, so that publishing in order
+// reads the table as it lies instead of sorting it.
+std::string OrderColumnType(Engine engine) {
+  return engine == Engine::kSqlite ? "INTEGER PRIMARY KEY" : "INTEGER";
+}
+
 bool Commit(Connection& conn, ErrorStatus& status) {
   if (conn.Commit()) return true;
   return Fail(conn, status, conn.error());
@@ -128,8 +134,8 @@ bool StagedRun::Open() {
   for (const Field* f : buffer_.fields()) {
     if (n) columns += ", ", names += ", ", params += ", ";
     ++n;
-    columns +=
-        f->name() + " " + (f == order_field_ ? std::string("INTEGER") : ColumnType(*f, conn_.engine()));
+    columns += f->name() + " " +
+               (f == order_field_ ? OrderColumnType(conn_.engine()) : ColumnType(*f, conn_.engine()));
     names += f->name();
     params += conn_.Placeholder(n);
   }
