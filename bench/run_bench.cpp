@@ -39,12 +39,7 @@ BatchKeys Batch(const char* envio) { return {"01", "01", "2026", "12", "02", env
 void FillNovelty(model::NVN& nvn, const BatchKeys& b, int number) {
   static const char* const kConcepts[] = {"0010", "0020", "0030", "0040"};
   nvn.Clear();
-  nvn.TIPO_NOM = b.tipo_nom;
-  nvn.CLASE_NOM = b.clase_nom;
-  nvn.ANO = b.ano;
-  nvn.MES = b.mes;
-  nvn.PERIODO = b.periodo;
-  nvn.ENVIO = b.envio;
+  StampBatchKeys(b, nvn);
   nvn.NUMERO = number;
   nvn.EMPLEADO = std::to_string(100000 + (number - 1) / 4);
   nvn.CONCEPTO = kConcepts[(number - 1) % 4];
@@ -153,6 +148,7 @@ void Measure(const BenchDatabase& db, int runs, const std::vector<int>& sizes) {
 }  // namespace koru
 
 int main(int argc, char** argv) {
+  std::setvbuf(stdout, nullptr, _IOLBF, 0);  // each figure as soon as it is measured
   int runs = argc > 1 ? std::atoi(argv[1]) : 3;
   std::vector<int> sizes;
   for (int i = 2; i < argc; ++i) sizes.push_back(std::atoi(argv[i]));

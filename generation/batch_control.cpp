@@ -9,6 +9,14 @@ constexpr const char* kStateDone = "1";
 
 }  // namespace
 
+void StampBatchKeys(const BatchKeys& keys, Record& record) {
+  const std::pair<const char*, const std::string*> columns[] = {
+      {"TIPO_NOM", &keys.tipo_nom}, {"CLASE_NOM", &keys.clase_nom}, {"ANO", &keys.ano},
+      {"MES", &keys.mes},           {"PERIODO", &keys.periodo},     {"ENVIO", &keys.envio}};
+  for (const auto& [name, value] : columns)
+    if (Field* f = record.FindField(name)) f->SetText(*value);
+}
+
 bool FillBatchControl(model::TEV& tev, const BatchKeys& keys, const BatchTotals& totals,
                       std::string_view user, int32_t date, int32_t time, ErrorStatus& status) {
   tev.Clear();
@@ -16,12 +24,7 @@ bool FillBatchControl(model::TEV& tev, const BatchKeys& keys, const BatchTotals&
     status.Set(kInvalidValue, "", "the batch totals are not finite numbers");
     return false;
   }
-  tev.TIPO_NOM = keys.tipo_nom;
-  tev.CLASE_NOM = keys.clase_nom;
-  tev.ANO = keys.ano;
-  tev.MES = keys.mes;
-  tev.PERIODO = keys.periodo;
-  tev.ENVIO = keys.envio;
+  StampBatchKeys(keys, tev);
   tev.HORAS = totals.horas;
   tev.VALOR = totals.valores;
   tev.ESTADO = kStateDone;

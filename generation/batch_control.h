@@ -32,6 +32,10 @@ struct BatchTotals {
   double horas = 0;
 };
 
+// Sets the record's TIPO_NOM, CLASE_NOM, ANO, MES, PERIODO and ENVIO (the
+// columns that the novelties and the control row share) to `keys`.
+void StampBatchKeys(const BatchKeys& keys, Record& record);
+
 // Clears `tev` and fills it: the keys, the totals (the value as DECIMAL(14,2)),
 // state "1", the user, the date and the time. False, with `status` set, when a
 // total is NaN or infinite; the row is then not fit to be added.

@@ -36,12 +36,7 @@ BatchKeys Batch(std::string envio) { return {"01", "01", "2026", "12", "02", std
 // running number and a value and hours of its own per row.
 void FillNovelty(model::NVN& nvn, const BatchKeys& b, int number) {
   nvn.Clear();
-  nvn.TIPO_NOM = b.tipo_nom;
-  nvn.CLASE_NOM = b.clase_nom;
-  nvn.ANO = b.ano;
-  nvn.MES = b.mes;
-  nvn.PERIODO = b.periodo;
-  nvn.ENVIO = b.envio;
+  StampBatchKeys(b, nvn);
   nvn.NUMERO = number;
   nvn.EMPLEADO = "E" + std::to_string(1000 + number % 500);
   nvn.CONCEPTO = "0010";
