@@ -99,10 +99,7 @@ RunFigures StageAndPublish(Connection& conn, int rows) {
   BatchTotals totals;
   for (int i = 1; i <= rows; ++i) {
     FillNovelty(nvn, Batch("02"), i);
-    if (run.Add() != StageResult::kStaged) Fail("staging: " + status.file_message());
-    ++totals.numero;
-    totals.valores += nvn.VALOR;
-    totals.horas += nvn.HORAS;
+    if (StageNovelty(run, nvn, totals) != StageResult::kStaged) Fail("staging: " + status.file_message());
   }
   out.stage_rows_per_s = rows / (Ms(Clock::now() - start) / 1000);
   start = Clock::now();

@@ -9,6 +9,16 @@ constexpr const char* kStateDone = "1";
 
 }  // namespace
 
+StageResult StageNovelty(StagedRun& run, const model::NVN& nvn, BatchTotals& totals) {
+  StageResult result = run.Add();
+  if (result == StageResult::kStaged) {
+    ++totals.numero;
+    totals.valores += nvn.VALOR;
+    totals.horas += nvn.HORAS;
+  }
+  return result;
+}
+
 void StampBatchKeys(const BatchKeys& keys, Record& record) {
   const std::pair<const char*, const std::string*> columns[] = {
       {"TIPO_NOM", &keys.tipo_nom}, {"CLASE_NOM", &keys.clase_nom}, {"ANO", &keys.ano},

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "model/nvn.h"
 #include "model/tev.h"
 #include "platform/data/staged_run.h"
 #include "platform/runtime/error_status.h"
@@ -31,6 +32,10 @@ struct BatchTotals {
   double valores = 0;
   double horas = 0;
 };
+
+// Stages the novelty in `run`'s buffer (`nvn`) and adds it to `totals` only
+// when it was staged: a refused or failed row is not counted.
+StageResult StageNovelty(StagedRun& run, const model::NVN& nvn, BatchTotals& totals);
 
 // Sets the record's TIPO_NOM, CLASE_NOM, ANO, MES, PERIODO and ENVIO (the
 // columns that the novelties and the control row share) to `keys`.

@@ -69,10 +69,7 @@ BatchTotals StageRows(StagedRun& run, model::NVN& nvn, const std::string& envio,
   BatchTotals totals;
   for (int i = 1; i <= rows; ++i) {
     FillNovelty(nvn, Batch(envio), i);
-    EXPECT_EQ(run.Add(), StageResult::kStaged) << run.status().file_message();
-    ++totals.numero;
-    totals.valores += nvn.VALOR;
-    totals.horas += nvn.HORAS;
+    EXPECT_EQ(StageNovelty(run, nvn, totals), StageResult::kStaged) << run.status().file_message();
   }
   return totals;
 }
@@ -125,10 +122,7 @@ TEST_F(StagedRunTest, PublishesUnderAWriterThatCommitsWhileTheRunsListIsOpen) {
     ++listed_rows;
     for (int i = 0; i < 100; ++i) {
       FillNovelty(nvn, Batch("08"), static_cast<int>(totals.numero) + 1);
-      ASSERT_EQ(run.Add(), StageResult::kStaged) << status.file_message();
-      ++totals.numero;
-      totals.valores += nvn.VALOR;
-      totals.horas += nvn.HORAS;
+      ASSERT_EQ(StageNovelty(run, nvn, totals), StageResult::kStaged) << status.file_message();
     }
     FillNovelty(theirs, Batch("07"), 100 + listed_rows);
     ASSERT_EQ(their_table.TryInsert(), kLevelBenign) << their_status.file_message();
@@ -283,10 +277,12 @@ TEST_F(StagedRunTest, NonFiniteValuesAreRefusedAndNeverCounted) {
     FillNovelty(nvn, Batch("06"), 9);
     nvn.VALOR = c.valor;
     nvn.HORAS = c.horas;
-    EXPECT_EQ(run.Add(), StageResult::kRefused);
+    EXPECT_EQ(StageNovelty(run, nvn, totals), StageResult::kRefused);
     EXPECT_EQ(status.code(), kInvalidValue);
     EXPECT_NE(status.file_message().find(c.field), std::string::npos) << status.file_message();
     EXPECT_EQ(run.staged(), 2);
+    EXPECT_EQ(totals.numero, 2);
+    EXPECT_TRUE(std::isfinite(totals.valores) && std::isfinite(totals.horas));
   }
   ASSERT_EQ(PublishBatch(run, "06", totals, status), PublishResult::kPublished) << status.file_message();
   EXPECT_EQ(Rows(*conn_, "NVN", "06"), 2);
@@ -397,10 +393,7 @@ TEST_F(StagedRunTest, AKilledRunLeavesItsBatchWholeOrEmpty) {
     BatchTotals totals;
     for (int i = 1; i <= kRows; ++i) {
       FillNovelty(nvn, Batch(envio), i);
-      if (run.Add() != StageResult::kStaged) _exit(4);
-      ++totals.numero;
-      totals.valores += nvn.VALOR;
-      totals.horas += nvn.HORAS;
+      if (StageNovelty(run, nvn, totals) != StageResult::kStaged) _exit(4);
     }
     _exit(PublishBatch(run, envio, totals, status) == PublishResult::kPublished ? 0 : 5);
   };
