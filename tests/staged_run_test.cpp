@@ -230,7 +230,11 @@ TEST_F(StagedRunTest, ARunThatDoesNotPublishLeavesNothing) {
       }
       if (end == End::kStopPrompt) run.Discard();
       if (end == End::kStoppedWithListOpen) {
+        // The run's list is still reading a row when the clerk stops it.
+        FillNovelty(listed, Batch("99"), 1);
+        ASSERT_EQ(list.TryInsert(), kLevelBenign);
         ASSERT_TRUE(list.SetSql("SELECT " + ColumnList(listed) + " FROM NVN"));
+        ASSERT_EQ(list.Next(), kLevelBenign);
         run.Discard();
       }
       if (end == End::kStopPrompt || end == End::kStoppedWithListOpen) {
