@@ -1,7 +1,7 @@
 # make run:  install, build, create koru.db with the demo data if missing, serve it on 127.0.0.1:8080.
 # make test: install, build, run the whole suite on SQLite and on PostgreSQL,
 #            then the browser tests in headless Chromium.
-# make bench: build and run the load benchmark of the browser host (not a test).
+# make bench: build and run the benchmarks in bench/ (not a test).
 BUILD ?= build
 JOBS ?= $(shell nproc)
 # ccache, where installed, shortens rebuilds of the two presets and of clean clones.
@@ -45,6 +45,7 @@ bench: deps
 	@$(BUILD)-bench/bench/host_load
 	@cmake --build $(BUILD)-bench -j $(JOBS) --target capture_bench && $(BUILD)-bench/bench/capture_bench
 	@cmake --build $(BUILD)-bench -j $(JOBS) --target confirmation_list_bench && $(BUILD)-bench/bench/confirmation_list_bench
+	@cmake --build $(BUILD)-bench -j $(JOBS) --target run_bench && $(BUILD)-bench/bench/run_bench
 
 format:
 	@git ls-files '*.cpp' '*.h' | xargs clang-format -i

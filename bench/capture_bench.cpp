@@ -34,6 +34,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_support.h"
 #include "capture/brw_nvn.h"
 #include "capture/frm_nvn.h"
 #include "frame/module.h"
@@ -76,18 +77,6 @@ constexpr size_t kEmployeePage = 10;
 constexpr size_t kNoveltyPage = 8;
 constexpr size_t kFastEntryPage = 10;
 
-// A step that could not be measured; main reports it and cleans up.
-[[noreturn]] void Fail(const std::string& what) { throw std::runtime_error(what); }
-
-double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
-
-double Median(std::vector<double> v) {
-  if (v.empty()) return 0;
-  std::sort(v.begin(), v.end());
-  size_t n = v.size();
-  return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
-
 std::string Quote(std::string_view text) { return "'" + std::string(text) + "'"; }
 
 // One measured figure: the median of its runs, and the spread.
@@ -97,52 +86,6 @@ struct Figure {
   double median() const { return Median(runs); }
   double low() const { return runs.empty() ? 0 : *std::min_element(runs.begin(), runs.end()); }
   double high() const { return runs.empty() ? 0 : *std::max_element(runs.begin(), runs.end()); }
-};
-
-// The database under measure: a temporary SQLite file, or a PostgreSQL
-// schema of its own.
-class BenchDatabase {
- public:
-  static std::unique_ptr<BenchDatabase> Sqlite(const std::filesystem::path& folder) {
-    auto db = std::unique_ptr<BenchDatabase>(new BenchDatabase);
-    db->engine_ = "SQLite";
-    db->location_ = (folder / "capture.db").string();
-    return db;
-  }
-  static std::unique_ptr<BenchDatabase> Postgres(const std::string& server) {
-    auto db = std::unique_ptr<BenchDatabase>(new BenchDatabase);
-    db->engine_ = "PostgreSQL";
-    db->server_ = server;
-    db->schema_ = "koru_capbench_" + std::to_string(::getpid());
-    auto admin = db->ConnectTo(server);
-    if (!admin->Execute("DROP SCHEMA IF EXISTS " + db->schema_ + " CASCADE") ||
-        !admin->Execute("CREATE SCHEMA " + db->schema_))
-      Fail("cannot create the schema: " + admin->error().message);
-    db->location_ = server + (server.find('?') == std::string::npos ? "?" : "&") +
-                    "options=-csearch_path%3D" + db->schema_;
-    return db;
-  }
-  ~BenchDatabase() {
-    if (schema_.empty()) return;
-    std::string error;
-    if (auto admin = koru::Connect(server_, &error))
-      admin->Execute("DROP SCHEMA IF EXISTS " + schema_ + " CASCADE");
-  }
-
-  std::unique_ptr<Connection> Connect() const { return ConnectTo(location_); }
-  const std::string& location() const { return location_; }
-  const std::string& engine() const { return engine_; }
-
- private:
-  BenchDatabase() = default;
-  static std::unique_ptr<Connection> ConnectTo(const std::string& location) {
-    std::string error;
-    auto conn = koru::Connect(location, &error);
-    if (!conn) Fail("cannot connect to " + location + ": " + error);
-    return conn;
-  }
-
-  std::string engine_, location_, server_, schema_;
 };
 
 void Run(Connection& conn, const std::string& sql) {
@@ -714,12 +657,12 @@ int main(int argc, char** argv) {
   bool failed = false;
   try {
     {
-      auto db = koru::BenchDatabase::Sqlite(folder);
+      auto db = koru::BenchDatabase::Sqlite(folder, "capture.db");
       missed += koru::Measure(*db, folder / "work", employees, novelties, runs);
     }
     if (const char* pg = std::getenv("KORU_BENCH_PG"); pg && *pg) {
       std::filesystem::create_directories(folder / "work-pg");
-      auto db = koru::BenchDatabase::Postgres(pg);
+      auto db = koru::BenchDatabase::Postgres(pg, "koru_capbench_");
       missed += koru::Measure(*db, folder / "work-pg", employees, novelties, runs);
     }
   } catch (const std::exception& e) {

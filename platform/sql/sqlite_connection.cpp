@@ -143,6 +143,9 @@ std::unique_ptr<Connection> ConnectSqlite(std::string_view path, std::string* er
     *error = "cannot open SQLite database '" + file + "': " + conn->error().message;
     return nullptr;
   }
+  // Temporary tables (a run's staged rows) live in memory: they are private to
+  // the connection and go with it, so they need no journal on disk.
+  conn->Execute("PRAGMA temp_store=MEMORY");
   return conn;
 }
 

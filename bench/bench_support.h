@@ -1,0 +1,80 @@
+// What the benchmarks share: the database under measure (a temporary SQLite
+// file or a PostgreSQL schema of its own), a failed step, and medians.
+#pragma once
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "platform/sql/connection.h"
+
+namespace koru {
+
+// A step that could not be measured; main reports it and cleans up.
+[[noreturn]] inline void Fail(const std::string& what) { throw std::runtime_error(what); }
+
+inline double Ms(std::chrono::steady_clock::duration d) {
+  return std::chrono::duration<double, std::milli>(d).count();
+}
+
+inline double Median(std::vector<double> v) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  size_t n = v.size();
+  return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+// The database under measure: a temporary SQLite file, or a PostgreSQL
+// schema of its own.
+class BenchDatabase {
+ public:
+  static std::unique_ptr<BenchDatabase> Sqlite(const std::filesystem::path& folder, const std::string& file) {
+    auto db = std::unique_ptr<BenchDatabase>(new BenchDatabase);
+    db->engine_ = "SQLite";
+    db->location_ = (folder / file).string();
+    return db;
+  }
+  static std::unique_ptr<BenchDatabase> Postgres(const std::string& server,
+                                                 const std::string& schema_prefix) {
+    auto db = std::unique_ptr<BenchDatabase>(new BenchDatabase);
+    db->engine_ = "PostgreSQL";
+    db->server_ = server;
+    db->schema_ = schema_prefix + std::to_string(::getpid());
+    auto admin = db->ConnectTo(server);
+    if (!admin->Execute("DROP SCHEMA IF EXISTS " + db->schema_ + " CASCADE") ||
+        !admin->Execute("CREATE SCHEMA " + db->schema_))
+      Fail("cannot create the schema: " + admin->error().message);
+    db->location_ = server + (server.find('?') == std::string::npos ? "?" : "&") +
+                    "options=-csearch_path%3D" + db->schema_;
+    return db;
+  }
+  ~BenchDatabase() {
+    if (schema_.empty()) return;
+    std::string error;
+    if (auto admin = koru::Connect(server_, &error))
+      admin->Execute("DROP SCHEMA IF EXISTS " + schema_ + " CASCADE");
+  }
+
+  std::unique_ptr<Connection> Connect() const { return ConnectTo(location_); }
+  const std::string& location() const { return location_; }
+  const std::string& engine() const { return engine_; }
+
+ private:
+  BenchDatabase() = default;
+  static std::unique_ptr<Connection> ConnectTo(const std::string& location) {
+    std::string error;
+    auto conn = koru::Connect(location, &error);
+    if (!conn) Fail("cannot connect to " + location + ": " + error);
+    return conn;
+  }
+
+  std::string engine_, location_, server_, schema_;
+};
+
+}  // namespace koru
