@@ -5,7 +5,10 @@
 #include <limits>
 #include <string>
 
+#include "frame/module.h"
+#include "frame/process_log.h"
 #include "model/vac.h"
+#include "platform/classlib/error_class.h"
 #include "platform/data/file_manager.h"
 #include "platform/dufe/fnsqlfmt.h"
 #include "platform/dufe/vacation_days.h"
@@ -338,6 +341,17 @@ class VacationDays {
 
 void O_CARGAVAC(const VacationDayCaller& caller, Queue& result, const VacationDayRequest& request) {
   VacationDays(caller, request).Run(result);
+}
+
+void UseModuleHooks(Module& module, ThreadContext& thread, VacationDayCaller& caller) {
+  caller.trace_line = [&module](std::string_view line) { AppendProcessLogLine(module.process_log(), line); };
+  caller.sql_stop = [&module, &thread](const ErrorStatus& status, std::string_view) {
+    MessageBoxSpec box;
+    box.text = status.message() + " " + status.file_message();
+    box.caption = std::string(kErrorCaption);
+    box.icon = MessageIcon::kStop;
+    module.session().Message(thread, box);
+  };
 }
 
 }  // namespace koru

@@ -20,6 +20,9 @@
 
 namespace koru {
 
+class Module;
+class ThreadContext;
+
 // What the caller has in place on its thread: the employee, its payroll class
 // and the system row in their buffers, the vacation-table buffer (the lookup
 // leaves its row there), the globals (GLO:W_F_CAMBIO and GLO:F_SAL_R set for
@@ -53,5 +56,11 @@ struct VacationDayRequest {
 // (GQVAC:PROCESO 0) that `result` holds from an earlier load and adds or
 // updates its total row of PROCESO 2.
 void O_CARGAVAC(const VacationDayCaller& caller, Queue& result, const VacationDayRequest& request);
+
+// Points the caller's trace lines at the process log of `module` and shows a
+// refused statement as the run-time's stop message (its error text, a blank
+// and the driver's text) on `thread`; after it the service goes on as if the
+// employee had no vacation rows. Unattended, the message becomes a log line.
+void UseModuleHooks(Module& module, ThreadContext& thread, VacationDayCaller& caller);
 
 }  // namespace koru

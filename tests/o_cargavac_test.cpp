@@ -7,7 +7,9 @@
 
 #include <optional>
 
+#include "fixtures/module_fixture.h"
 #include "fixtures/test_database.h"
+#include "frame/process_log.h"
 #include "host/lib/schema_setup.h"
 #include "model/vac.h"
 #include "platform/data/file_manager.h"
@@ -406,6 +408,49 @@ TEST_F(VacationDayTest, TraceLinesAndARefusedStatement) {
             std::string::npos);
   ASSERT_EQ(result.Records(), 1u);  // still the total row
   EXPECT_EQ(Row(1).PROCESO.value(), model::GQVAC::kLoadTotal);
+}
+
+}  // namespace
+}  // namespace koru
+
+namespace koru {
+namespace {
+
+class VacationDayModuleTest : public testing::ModuleFixture {};
+
+// The module's hooks: trace lines reach the process log, and a refused
+// statement is shown as the stop message while the caller still gets its
+// total row.
+TEST_F(VacationDayModuleTest, TraceGoesToTheProcessLogAndARefusalToTheStopMessage) {
+  Sql("DELETE FROM VAC WHERE EMPLEADO = 'E1'");
+  Sql("INSERT INTO VAC (EMPLEADO, ANO, CNS, ESTADO, F_SAL_R, F_REG_R, DIAS_VAC) VALUES ('E1', 2023, 1, '2', "
+      "'2022-12-20', '2023-01-25', 20)");
+  size_t rows = 0;
+  bool drop = false;
+  module_->procedures().Register("Prueba:CargaVac", [&](ThreadContext& thread, const ProcedureArgs&) {
+    model::EMP emp;
+    model::CNM cnm;
+    model::VSY vsy;
+    model::TVA tva;
+    emp.EMPLEADO = "E1";
+    VacationDayCaller caller{*thread.connection(), emp, cnm, vsy, tva, module_->GLO, {}, {}};
+    UseModuleHooks(*module_, thread, caller);
+    if (drop) thread.connection()->Execute("DROP TABLE VAC");
+    model::GQVAC out;
+    Queue result(out);
+    O_CARGAVAC(caller, result, {DateFromParts(1, 1, 2023), DateFromParts(1, 31, 2023), "C", 0, 30, 0, 1});
+    rows = result.Records();
+  });
+  Open("Prueba:CargaVac");
+  EXPECT_EQ(rows, 2u);
+  auto log = ReadProcessLog(module_->process_log());
+  ASSERT_FALSE(log.empty());
+  EXPECT_EQ(Clip(log.back()), " calendario C Regreso diasLIQ$ 6");
+
+  drop = true;
+  screen_->ExpectMessage("File System Error", kButtonOk);
+  Open("Prueba:CargaVac");
+  EXPECT_EQ(rows, 1u);
 }
 
 }  // namespace
