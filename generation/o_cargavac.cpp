@@ -184,6 +184,14 @@ class VacationDays {
     return days;
   }
 
+  // DIAS_CLASE4: the days from the window's start to the day before the
+  // departure, both counted (capped at the window's end in exact mode); 0
+  // when the departure is not after the start.
+  double DaysBeforeDeparture(int32_t departure) const {
+    if (departure <= d_) return 0;
+    return DaysBetween(d_, exact_ ? std::min(departure - 1, h_) : departure - 1, thirty_, true);
+  }
+
   // DIAS_FILA with its class counts and DIAS_CAMBIO_FILA.
   void CountDays(double vacation_days) {
     const int32_t s = row_.F_SAL_R, r = row_.F_REG_R;
@@ -194,7 +202,7 @@ class VacationDays {
         row_.DIASVAC = vacation_days;
         break;
       case kClassPendingBase:
-        if (s > d_) worked = DaysBetween(d_, exact_ ? std::min(s - 1, h_) : s - 1, thirty_, true);
+        worked = DaysBeforeDeparture(s);
         break;
       case kClassReturns:
         worked = DaysFromReturn(r, h_, thirty_);
@@ -291,7 +299,7 @@ class VacationDays {
           break;
         case kClassPendingBase:
           if (position == 1) {
-            if (s > d_) days += DaysBetween(d_, exact_ ? std::min(s - 1, h_) : s - 1, thirty_, true);
+            days += DaysBeforeDeparture(s);
           } else if (x < s) {
             days += DaysBetween(x, s, thirty_, false);
           }

@@ -139,6 +139,7 @@ TEST_F(VacationDayTest, RowsAreClassifiedAndCountedAgainstTheWindow) {
     const char* pending_base;
     std::optional<int> klass;  // nullopt: the row is left out
     double worked, vacq, reg;
+    const char* vacation_mode = "";  // VSY:MODO_VAC
   };
   const int32_t feb1 = D(2023, 2, 1), feb28 = D(2023, 2, 28), jan1 = D(2023, 1, 1), jan31 = D(2023, 1, 31);
   const std::vector<Case> cases{
@@ -241,6 +242,41 @@ TEST_F(VacationDayTest, RowsAreClassifiedAndCountedAgainstTheWindow) {
        9 + 12,
        -21,
        0},
+      {"taken, leaves after, exact mode",
+       {"2", D(2023, 2, 10), D(2023, 2, 20), 8},
+       jan1,
+       jan31,
+       "",
+       30,
+       "S",
+       4,
+       31,
+       -1,
+       0,
+       "E"},
+      {"taken, leaves after, pending base, not exact",
+       {"2", D(2023, 2, 10), D(2023, 2, 20), 8},
+       jan1,
+       jan31,
+       "",
+       30,
+       "S",
+       0,
+       0,
+       30,
+       0},
+      {"taken, leaves after, exact mode, no pending base",
+       {"2", D(2023, 2, 10), D(2023, 2, 20), 8},
+       jan1,
+       jan31,
+       "",
+       30,
+       "N",
+       1,
+       0,
+       30,
+       0,
+       "E"},
       {"cancelled",
        {"3", D(2023, 1, 10), D(2023, 1, 20), 8},
        jan1,
@@ -270,6 +306,7 @@ TEST_F(VacationDayTest, RowsAreClassifiedAndCountedAgainstTheWindow) {
     ASSERT_TRUE(conn->Execute("DELETE FROM VAC"));
     AddVacation(c.row);
     cnm.BAS_PEN_V = c.pending_base;
+    vsy.MODO_VAC = c.vacation_mode;
     Run({c.first, c.last, c.mode, 0, c.period_days});
     ASSERT_EQ(result.Records(), c.klass ? 2u : 1u);
     if (c.klass) {
