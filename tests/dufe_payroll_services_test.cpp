@@ -445,6 +445,19 @@ TEST_F(PayrollServicesTest, ConceptVariableReaderAnswersAsTheServiceDoes) {
   EXPECT_EQ(reader.Get("0100", "No", "NVN:Blank"), "");
   EXPECT_EQ(reader.Get("0400", "No", "NVN:Debug"), "No");  // not loaded
 
+  // A run with more concepts than one statement takes: every part is read.
+  std::vector<std::string> many;
+  for (int i = 0; i < 1200; ++i) many.push_back(std::to_string(5000 + i));
+  ASSERT_TRUE(
+      conn->Execute("INSERT INTO CVR (CONCEPTO, VARIABLE_, DATO) VALUES ('5000', 'NVN:Debug', 'a'), ('5700', "
+                    "'NVN:Debug', 'b'),"
+                    " ('6199', 'NVN:Debug', 'c')"));
+  ASSERT_TRUE(reader.Load(*conn, many, status));
+  EXPECT_EQ(reader.size(), 3u);
+  EXPECT_EQ(reader.Get("5700", "No", "NVN:Debug"), "b");
+  EXPECT_EQ(reader.Get("6199", "No", "NVN:Debug"), "c");
+  EXPECT_EQ(reader.Get("0100", "No", "NVN:Debug"), "No");  // no longer loaded
+
   ASSERT_TRUE(conn->Execute("DROP TABLE CVR"));
   EXPECT_FALSE(reader.Load(*conn, {"0100"}, status));
   EXPECT_FALSE(status.file_message().empty());
