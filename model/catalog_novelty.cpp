@@ -14,6 +14,7 @@
 #include "model/hsl.h"
 #include "model/ine.h"
 #include "model/nvn.h"
+#include "model/trv.h"
 #include "model/tva.h"
 #include "model/vac.h"
 
@@ -34,6 +35,7 @@ void AddNoveltyAndEmployeeTables(std::vector<std::unique_ptr<Record>>& out) {
   out.push_back(std::make_unique<INE>());
   out.push_back(std::make_unique<VAC>());
   out.push_back(std::make_unique<TVA>());
+  out.push_back(std::make_unique<TRV>());
   out.push_back(std::make_unique<CPT>());
   out.push_back(std::make_unique<CPTV>());
 }

@@ -8,8 +8,9 @@
 
 namespace koru::model {
 
-// Field names are chosen; MNDCLLAVE is (payroll currency, currency, date), one
-// rate per day.
+// Field names are chosen; TIPOTASA is the rate type (CSTRING(2), like the
+// payroll's). MNDCLLAVE is (payroll currency, currency, date, rate type): one
+// rate of each type per day.
 struct MNDC : Record {
   explicit MNDC(std::string_view prefix = "MNDC") : Record("MNDC", prefix) {}
 
@@ -17,8 +18,9 @@ struct MNDC : Record {
   CStringField MONEDA{this, "MONEDA", 4};
   RealField TASA{this, "TASA"};
   CStringField MONEDA_NOM{this, "MONEDA_NOM", 4};
+  CStringField TIPOTASA{this, "TIPOTASA", 2};
 
-  Key MNDCLLAVE{this, "MNDCLLAVE", {&MONEDA_NOM, &MONEDA, &FECHA}, Key::kPrimary};
+  Key MNDCLLAVE{this, "MNDCLLAVE", {&MONEDA_NOM, &MONEDA, &FECHA, &TIPOTASA}, Key::kPrimary};
 };
 
 }  // namespace koru::model

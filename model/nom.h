@@ -10,7 +10,9 @@ namespace koru::model {
 
 // Chosen here: DESCRIPCION CSTRING(31) (shown 30 wide); MONEDA, the payroll's
 // currency, CSTRING(4) like every currency code; Calendario, the calendar
-// mode ("C" = calendar days), CSTRING(2). NOMLLAVE is primary.
+// mode ("C" = calendar days), CSTRING(2); TIPOTASA, the exchange-rate type
+// by which a salary held in another currency is converted, CSTRING(2) (blank:
+// the rates of no particular type). NOMLLAVE is primary.
 struct NOM : Record {
   explicit NOM(std::string_view prefix = "NOM") : Record("NOM", prefix) {}
 
@@ -19,6 +21,7 @@ struct NOM : Record {
   CStringField DESCRIPCION{this, "DESCRIPCION", 31};
   CStringField MONEDA{this, "MONEDA", 4};
   CStringField Calendario{this, "Calendario", 2};
+  CStringField TIPOTASA{this, "TIPOTASA", 2};
 
   Key NOMLLAVE{this, "NOMLLAVE", {&TIPO_NOM, &CLASE_NOM}, Key::kPrimary};
 };

@@ -10,6 +10,9 @@
 #include "fixtures/test_database.h"
 #include "host/lib/schema_setup.h"
 #include "model/catalog.h"
+#include "platform/dufe/o_tabimp.h"
+#include "platform/dufe/polsalariomnd.h"
+#include "platform/runtime/dates.h"
 #include "platform/zeb80/rights.h"
 
 namespace koru {
@@ -112,6 +115,20 @@ TEST_F(DemoDataTest, CurrentPeriodHasOneBatchOfNoveltiesAndAnEmptyOne) {
              " AND CPR.CLASE_NOM = MLQ.CLASE_NOM AND CPR.ANO = MLQ.ANO AND CPR.MES = MLQ.MES"
              " AND CPR.PERIODO = MLQ.PERIODO AND CPR.CIERRE = 'S')"),
       0);
+}
+
+// The rows the payroll services read: the vacation-return table of the
+// advances and the dollar rates against the payroll's currency.
+TEST_F(DemoDataTest, PayrollServicesFindTheirRows) {
+  ErrorStatus status;
+  for (auto [days, verdict] : {std::pair{3.0, 1}, std::pair{10.0, 0}, std::pair{20.0, 1}})
+    EXPECT_EQ(O_TABIMP(*conn_, "VR1", days, status), verdict) << days;
+  model::GLO glo;
+  glo.SALARIO = 1000.0;
+  glo.MONEDA = "USD";
+  glo.NOMTIPOTASA = "";
+  EXPECT_EQ(POLSALARIOMND(*conn_, glo, "EUR", DateFromParts(12, 31, 2026), status), 0);
+  EXPECT_DOUBLE_EQ(glo.SALARIO.value(), 930);
 }
 
 // A novelty primed from any employee passes the dimension checks: every value

@@ -33,8 +33,9 @@ TEST(ModelNoveltyTest, CatalogHoldsEachTableOnceWithSoundKeys) {
   auto tables = NoveltyTables();
   std::vector<std::string> names;
   for (const auto& r : tables) names.push_back(r->table());
-  EXPECT_EQ(names, (std::vector<std::string>{"NVN", "EMP", "EMPV", "EMPZ", "EMV", "EMPH", "EMPM", "EMPP",
-                                             "EMPB", "EMPC", "HSL", "INE", "VAC", "TVA", "CPT", "CPTV"}));
+  EXPECT_EQ(names,
+            (std::vector<std::string>{"NVN", "EMP", "EMPV", "EMPZ", "EMV", "EMPH", "EMPM", "EMPP", "EMPB",
+                                      "EMPC", "HSL", "INE", "VAC", "TVA", "TRV", "CPT", "CPTV"}));
   for (const auto& r : tables) {
     SCOPED_TRACE(r->table());
     EXPECT_EQ(r->prefix(), r->table());

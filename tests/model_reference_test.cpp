@@ -96,7 +96,8 @@ TEST(ModelReferenceTest, KeysServeTheLookups) {
   EXPECT_FALSE(msp.MSPLLAVE1.unique());
   EXPECT_EQ(Components(ASE().primary_key()),
             (std::vector<std::string>{"EMPLEADO", "ASOCIACION", "CONCEPTO"}));
-  EXPECT_EQ(Components(MNDC().primary_key()), (std::vector<std::string>{"MONEDA_NOM", "MONEDA", "FECHA"}));
+  EXPECT_EQ(Components(MNDC().primary_key()),
+            (std::vector<std::string>{"MONEDA_NOM", "MONEDA", "FECHA", "TIPOTASA"}));
 }
 
 TEST(ModelReferenceTest, SecondBufferKeepsTheTable) {

@@ -56,6 +56,7 @@
 #include "model/tmt.h"
 #include "model/tnm.h"
 #include "model/trc.h"
+#include "model/trv.h"
 #include "model/tur.h"
 #include "model/tva.h"
 #include "model/vsv.h"
@@ -760,7 +761,27 @@ bool LoadReferences(DemoLoad& load) {
   t.TIPO_VAC = "GEN";
   t.DESCRIPCION = "Vacaciones generales";
   t.BAS_PEN_V = "N";
-  return tva.Add();
+  if (!tva.Add()) return false;
+  // A vacation-return table: an advance is paid after a short or a long
+  // vacation, not after one of six to fifteen days.
+  struct ReturnRange {
+    double from, to;
+    uint8_t pays;
+    const char* description;
+  };
+  DemoTable<model::TRV> trv(load);
+  for (ReturnRange r :
+       {ReturnRange{0, 5, 1, "Regreso corto: paga"}, ReturnRange{6, 15, 0, "Regreso medio: no paga"},
+        ReturnRange{16, 30, 1, "Regreso largo: paga"}}) {
+    auto& row = trv.New();
+    row.TABLA = "VR1";
+    row.DIAS_DESDE = r.from;
+    row.DIAS_HASTA = r.to;
+    row.PAGA = r.pays;
+    row.DESCRIPCION = r.description;
+    if (!trv.Add()) return false;
+  }
+  return true;
 }
 
 struct Concept {

@@ -1,5 +1,9 @@
 #include "platform/dufe/sql_rows.h"
 
+#include <cmath>
+
+#include "platform/data/column_codec.h"
+
 namespace koru {
 
 bool ForEachRow(Connection& conn, std::string_view sql, const std::vector<Value>& values,
@@ -23,6 +27,27 @@ bool ForEachRow(Connection& conn, std::string_view sql, const std::vector<Value>
         return false;
     }
   }
+}
+
+double ReadSum(Connection& conn, std::string_view sql, const std::vector<Value>& values,
+               ErrorStatus& status) {
+  double sum = 0;
+  bool first = true;
+  ForEachRow(
+      conn, sql, values,
+      [&](const Statement& row) {
+        if (first && !IsNull(row.Column(0))) sum = ValueToNumber(row.Column(0));
+        first = false;
+      },
+      status);
+  return std::isfinite(sum) ? sum : 0.0;
+}
+
+void ReadRow(const Statement& row, Record& record) {
+  const auto& fields = record.fields();
+  int columns = row.ColumnCount();
+  for (int i = 0; i < columns && i < static_cast<int>(fields.size()); ++i)
+    FromColumnValue(*fields[static_cast<size_t>(i)], row.Column(i));
 }
 
 }  // namespace koru
