@@ -6,10 +6,22 @@
 
 namespace koru {
 
+namespace {
+
+// The work folder as an absolute path, taken once when the module is made:
+// every file name built on it then means the same wherever it is used.
+std::filesystem::path AbsoluteFolder(const std::filesystem::path& folder) {
+  std::error_code ec;
+  std::filesystem::path absolute = std::filesystem::absolute(folder, ec);
+  return ec ? folder : absolute.lexically_normal();
+}
+
+}  // namespace
+
 Module::Module(std::unique_ptr<Screen> screen, std::string database, std::filesystem::path work_folder)
-    : IniManager(work_folder),
+    : IniManager(AbsoluteFolder(work_folder)),
       database_(std::move(database)),
-      work_folder_(std::move(work_folder)),
+      work_folder_(AbsoluteFolder(work_folder)),
       process_log_(work_folder_ / kProcessLogFile) {
   // The load steps, in their order.
   ErrorManager.Init(loading_thread_status_);

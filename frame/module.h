@@ -41,8 +41,8 @@ class Module {
  public:
   // Loads the module: builds its objects and runs its load steps. The
   // database is where each thread connects; the work folder holds the
-  // module's files (settings, process log, outputs). A null screen makes an
-  // unattended module.
+  // module's files (settings, process log, outputs); a relative one is made
+  // absolute here. A null screen makes an unattended module.
   Module(std::unique_ptr<Screen> screen, std::string database, std::filesystem::path work_folder);
   // Unloads it: ends the threads, then the unload steps.
   ~Module();

@@ -709,7 +709,7 @@ Response HttpServer::Impl::SignIn(const Request& req) {
   clerk->screen->SetSender([outbox](std::string text) { outbox->Send(std::move(text)); });
   clerk->module = LoadModule(std::move(screen), options_.database, folder);
   clerk->screen->Attach(clerk->module->session());
-  clerk->screen->SetOutputFolder(folder);
+  clerk->screen->SetOutputFolder(clerk->module->work_folder());
   clerk->screen->SetPhotoFolder(options_.photos);
   SignInGlobals(*clerk->module, zus);
   if (options_.agreements) clerk->module->GLO.IND_CONVENIO = "1";

@@ -35,6 +35,9 @@ class ScriptedScreen final : public Screen {
   std::optional<MessageButton> ShowMessage(const MessageBoxSpec& box, int thread) override;
   MessageButton AwaitAnswer(int thread) override;
   bool OpenFile(const std::string& path) override;
+  // Plays a browser session whose files stay in `folder`.
+  void SetOutputFolder(std::filesystem::path folder) { output_folder_ = std::move(folder); }
+  std::optional<std::filesystem::path> output_folder() const override { return output_folder_; }
   void Beep() override { ++beeps_; }
   void Cancel() override;
 
@@ -99,6 +102,7 @@ class ScriptedScreen final : public Screen {
   std::vector<std::string> opened_files_;
   bool cancelled_ = false;
   int beeps_ = 0;
+  std::optional<std::filesystem::path> output_folder_;
 };
 
 }  // namespace koru
