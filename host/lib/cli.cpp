@@ -138,7 +138,8 @@ int PrintSummary(const std::string& location, std::ostream& out, std::ostream& e
 // One unattended call of the hub, as the suite's web server makes it: a fresh
 // module with no screen, signed in as `user`, running the hub with the
 // action record on a thread of its own. Prints the process-log lines the
-// call added.
+// call added; exit 1 when the hub could not carry the call out or the user
+// has no right to it.
 int RunUnattended(const std::string& location, const std::string& user, const std::string& work,
                   const std::string& record, std::ostream& out, std::ostream& err) {
   if (record.size() > kRecordSize) {

@@ -28,3 +28,17 @@ export async function lookUp(clerk, hub, buttonLabel, rowText) {
   await chooseRow(list, rowText);
   await list.waitFor({ state: "detached" });
 }
+
+// The hub's period lookup starts at the oldest period: the open one, the
+// second fortnight of December 2026, is on its last page.
+export async function chooseOpenPeriod(clerk, hub) {
+  const windows = clerk.page.locator("section.win");
+  const count = await windows.count();
+  await control(hub, "?CallLookup").click();
+  const list = windows.nth(count);
+  await list.waitFor();
+  await list.locator('button[title="Final"]').click();
+  const row = list.locator("tbody tr", { hasText: "2ª quincena de diciembre 2026" });
+  await row.dblclick();
+  await list.waitFor({ state: "detached" });
+}
