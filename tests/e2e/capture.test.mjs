@@ -9,7 +9,7 @@ import fs from "node:fs";
 import path from "node:path";
 import { test } from "node:test";
 
-import { chooseOpenPeriod, lookUp, openHub } from "./hub-steps.mjs";
+import { openHubOnBatch } from "./hub-steps.mjs";
 import { control, pressButton, root, signIn, typeAndAccept, windowTitled, withClerk } from "./lib.mjs";
 
 const BROWSE = "Grabación de Novedades";
@@ -56,11 +56,7 @@ test("a clerk records a novelty in the form and one in the fast entry, sees both
   await withClerk({}, async (clerk) => {
     const page = clerk.page;
     await signIn(clerk);
-    const hub = await openHub(clerk);
-    await lookUp(clerk, hub, "?CallLookup:2", "Nómina Quincenal Administrativ");
-    await chooseOpenPeriod(clerk, hub);
-    await typeAndAccept(hub, "?GLO:ENVIO", "02");
-    await control(hub, "?ENV:DESCRIPCION").filter({ hasText: "Novedades varias" }).waitFor();
+    const hub = await openHubOnBatch(clerk, "02", "Novedades varias");
 
     // The form, opened from the browse on the highlighted employee.
     let browse = await openBrowse(page, hub);

@@ -7,8 +7,8 @@ import fs from "node:fs";
 import path from "node:path";
 import { test } from "node:test";
 
-import { chooseOpenPeriod, lookUp, openHub } from "./hub-steps.mjs";
-import { answerMessage, control, pressButton, signIn, typeAndAccept, windowTitled, withClerk } from "./lib.mjs";
+import { openHubOnBatch } from "./hub-steps.mjs";
+import { answerMessage, control, pressButton, signIn, windowTitled, withClerk } from "./lib.mjs";
 
 const BROWSE = "Grabación de Novedades";
 
@@ -16,11 +16,7 @@ test("with a relative work folder the clerk exports a list inside the own folder
   await withClerk({ asMakeRun: true }, async (clerk, server) => {
     const page = clerk.page;
     await signIn(clerk);
-    const hub = await openHub(clerk);
-    await lookUp(clerk, hub, "?CallLookup:2", "Nómina Quincenal Administrativ");
-    await chooseOpenPeriod(clerk, hub);
-    await typeAndAccept(hub, "?GLO:ENVIO", "01");
-    await control(hub, "?ENV:DESCRIPCION").filter({ hasText: /\S/ }).waitFor();
+    const hub = await openHubOnBatch(clerk, "01", /\S/);
     await pressButton(hub, "Individual");
     const browse = windowTitled(page, BROWSE);
     await browse.waitFor();

@@ -1,6 +1,6 @@
 // Steps on the novelty hub that several browser tests and the hub's picture
 // take: opening it from the menu tree and choosing in its lookups.
-import { chooseRow, control, pressButton, windowNamed } from "./lib.mjs";
+import { chooseRow, control, pressButton, typeAndAccept, windowNamed } from "./lib.mjs";
 
 export const HUB = "Grabación de Novedades de Nómina";
 export const TREE = "Modulo de Novedad de nómina";
@@ -41,4 +41,15 @@ export async function chooseOpenPeriod(clerk, hub) {
   const row = list.locator("tbody tr", { hasText: "2ª quincena de diciembre 2026" });
   await row.dblclick();
   await list.waitFor({ state: "detached" });
+}
+
+// Opens the hub on the fortnightly payroll's open period and batch `batch`,
+// and waits until the hub shows the batch's description `description`.
+export async function openHubOnBatch(clerk, batch, description) {
+  const hub = await openHub(clerk);
+  await lookUp(clerk, hub, "?CallLookup:2", "Nómina Quincenal Administrativ");
+  await chooseOpenPeriod(clerk, hub);
+  await typeAndAccept(hub, "?GLO:ENVIO", batch);
+  await control(hub, "?ENV:DESCRIPCION").filter({ hasText: description }).waitFor();
+  return hub;
 }
