@@ -44,6 +44,7 @@ bench: deps
 	@cmake --build $(BUILD)-bench -j $(JOBS) --target host_load
 	@$(BUILD)-bench/bench/host_load
 	@cmake --build $(BUILD)-bench -j $(JOBS) --target capture_bench && $(BUILD)-bench/bench/capture_bench
+	@cmake --build $(BUILD)-bench -j $(JOBS) --target unattended_bench && $(BUILD)-bench/bench/unattended_bench
 
 format:
 	@git ls-files '*.cpp' '*.h' | xargs clang-format -i
