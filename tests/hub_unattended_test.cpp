@@ -355,7 +355,9 @@ TEST_F(HubUnattendedTest, TheCommandLineTakesTheRecordAsGivenOrRefusesIt) {
     Outcome ran = Koru(args);
     EXPECT_EQ(ran.code, c.code) << ran.err;
     EXPECT_EQ(ran.out, c.out);
-    if (c.code != 0) EXPECT_EQ(std::count(ran.err.begin(), ran.err.end(), '\n'), 1) << ran.err;
+    if (c.code != 0) {
+      EXPECT_EQ(std::count(ran.err.begin(), ran.err.end(), '\n'), 1) << ran.err;
+    }
   }
   Outcome refused = Koru({"unattended", "--db", db_.location(), "--user", "VISITA", "--work", work,
                           Record("14.1", "01", "01", "2026", "12", "02", "02")});
