@@ -6,10 +6,22 @@
 
 namespace koru {
 
+namespace {
+
+// The work folder as an absolute path, taken once when the module is made:
+// every file name built on it then means the same wherever it is used.
+std::filesystem::path AbsoluteFolder(const std::filesystem::path& folder) {
+  std::error_code ec;
+  std::filesystem::path absolute = std::filesystem::absolute(folder, ec);
+  return ec ? folder : absolute.lexically_normal();
+}
+
+}  // namespace
+
 Module::Module(std::unique_ptr<Screen> screen, std::string database, std::filesystem::path work_folder)
-    : IniManager(work_folder),
+    : IniManager(AbsoluteFolder(work_folder)),
       database_(std::move(database)),
-      work_folder_(std::move(work_folder)),
+      work_folder_(AbsoluteFolder(work_folder)),
       process_log_(work_folder_ / kProcessLogFile) {
   // The load steps, in their order.
   ErrorManager.Init(loading_thread_status_);
@@ -28,8 +40,7 @@ Module::Module(std::unique_ptr<Screen> screen, std::string database, std::filesy
   session_->SetProcedures(&procedures_);
   // A window or a message that an unattended run cannot show becomes a line
   // of the process log.
-  std::filesystem::path log = process_log_;
-  session_->SetLogSink([log](const std::string& line) { AppendProcessLogLine(log, line); });
+  session_->SetLogSink([this](const std::string& line) { AddLogLine(line); });
 }
 
 Module::~Module() {
@@ -56,6 +67,37 @@ void Module::Kill() {
   if (KORU.KillDone.value() != 0) return;
   KORU.KillDone = 1;
   siblings_.KillAll();
+}
+
+void Module::AddLogLine(std::string_view line) {
+  std::string written = AppendProcessLogLine(process_log_, line);
+  std::lock_guard<std::mutex> lock(capture_mutex_);
+  if (capturing_) captured_.push_back(std::move(written));
+}
+
+void Module::StartLogCapture() {
+  std::lock_guard<std::mutex> lock(capture_mutex_);
+  capturing_ = true;
+  captured_.clear();
+  outcome_ = UnattendedOutcome::kNotRun;
+}
+
+std::vector<std::string> Module::TakeLogCapture() {
+  std::lock_guard<std::mutex> lock(capture_mutex_);
+  capturing_ = false;
+  std::vector<std::string> lines;
+  lines.swap(captured_);
+  return lines;
+}
+
+UnattendedOutcome Module::unattended_outcome() const {
+  std::lock_guard<std::mutex> lock(capture_mutex_);
+  return outcome_;
+}
+
+void Module::SetUnattendedOutcome(UnattendedOutcome outcome) {
+  std::lock_guard<std::mutex> lock(capture_mutex_);
+  outcome_ = outcome;
 }
 
 bool Module::Unattended() const { return Upper(Clip(ZEB.PROCESO_WEB.value())) == Upper(kWebServerProcess); }

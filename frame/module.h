@@ -6,8 +6,11 @@
 
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <string_view>
 #include <utility>
+#include <vector>
 
 #include "model/glo.h"
 #include "model/glo_qcl.h"
@@ -37,12 +40,17 @@ inline constexpr std::string_view kWebServerProcess = "Foxu.exe";
 inline constexpr std::string_view kSettingsFile = "KORU.INI";
 inline constexpr std::string_view kProcessLogFile = "RRU.LOG";
 
+// How the hub ended an unattended call: not run at all (it is missing),
+// carried out (its validation lines included), refused for want of the
+// user's right, or failed (no database, a statement or a procedure it needs).
+enum class UnattendedOutcome { kNotRun, kCarriedOut, kNoRight, kFailed };
+
 class Module {
  public:
   // Loads the module: builds its objects and runs its load steps. The
   // database is where each thread connects; the work folder holds the
-  // module's files (settings, process log, outputs). A null screen makes an
-  // unattended module.
+  // module's files (settings, process log, outputs); a relative one is made
+  // absolute here. A null screen makes an unattended module.
   Module(std::unique_ptr<Screen> screen, std::string database, std::filesystem::path work_folder);
   // Unloads it: ends the threads, then the unload steps.
   ~Module();
@@ -71,6 +79,16 @@ class Module {
   ErrorClass* table_errors() const { return ErrorManagerRef; }
   // The process log, a text file of lines in the work folder.
   const std::filesystem::path& process_log() const { return process_log_; }
+  // Adds a line to the process log. While a capture runs, the line is also
+  // kept for it: modules that share a work folder share the file, and a
+  // capture holds only this module's lines.
+  void AddLogLine(std::string_view line);
+  void StartLogCapture();
+  std::vector<std::string> TakeLogCapture();
+
+  // Set by the hub on an unattended call.
+  UnattendedOutcome unattended_outcome() const;
+  void SetUnattendedOutcome(UnattendedOutcome outcome);
 
   // The module-wide values, shared by all threads of the module.
   model::GLO GLO;
@@ -105,6 +123,10 @@ class Module {
   std::filesystem::path work_folder_;
   std::filesystem::path current_folder_;
   std::filesystem::path process_log_;
+  mutable std::mutex capture_mutex_;  // guards capturing_, captured_ and outcome_
+  bool capturing_ = false;
+  std::vector<std::string> captured_;
+  UnattendedOutcome outcome_ = UnattendedOutcome::kNotRun;
   ErrorStatus loading_status_;
   ErrorStatusClass loading_thread_status_{loading_status_};
   SiblingLibraries siblings_;

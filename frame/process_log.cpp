@@ -5,13 +5,23 @@
 
 namespace koru {
 
-void AppendProcessLogLine(const std::filesystem::path& log, std::string_view line) {
+std::string AppendProcessLogLine(const std::filesystem::path& log, std::string_view line,
+                                 long long rotate_bytes) {
   model::RRU rru;
   ErrorStatus status;
   TextFile file(rru, status, /*trim_lines=*/true);
   file.SetName(log.string());
+  if (file.Bytes() >= rotate_bytes) {
+    std::filesystem::path old = log;
+    old += std::string(kProcessLogOldSuffix);
+    std::error_code ec;
+    std::filesystem::rename(log, old, ec);
+  }
   rru.LINEA = line;
   file.Append();
+  std::string kept = rru.LINEA.value();
+  kept.erase(kept.find_last_not_of(' ') + 1);
+  return kept;
 }
 
 void ResetProcessLog(const std::filesystem::path& log) {

@@ -10,9 +10,17 @@
 
 namespace koru {
 
-// Adds one line, cut at 1500 characters. A line that cannot be written is
-// not retried (the log reports nothing to the module).
-void AppendProcessLogLine(const std::filesystem::path& log, std::string_view line);
+// A log that has reached this size is moved to its one old generation (its
+// name followed by kProcessLogOldSuffix, replacing the previous one) before
+// the next line is added, so an unattended folder never grows without end.
+inline constexpr long long kProcessLogRotateBytes = 64LL << 20;
+inline constexpr std::string_view kProcessLogOldSuffix = ".1";
+
+// Adds one line, cut at 1500 characters; answers the line as a reader of
+// the log gets it back (cut, without trailing blanks). A line that cannot be
+// written is not retried (the log reports nothing to the module).
+std::string AppendProcessLogLine(const std::filesystem::path& log, std::string_view line,
+                                 long long rotate_bytes = kProcessLogRotateBytes);
 // Empties the log: removes the file and creates it again.
 void ResetProcessLog(const std::filesystem::path& log);
 // The size of the log in bytes; 0 when there is none.

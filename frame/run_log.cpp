@@ -16,7 +16,7 @@ void RunLog::Start() {
   if (!module_.Unattended()) REINICIA_LOG(module_);
 }
 
-void RunLog::Add(std::string_view line) { AppendProcessLogLine(module_.process_log(), line); }
+void RunLog::Add(std::string_view line) { module_.AddLogLine(line); }
 
 void RunLog::HeaderWritten() { size_after_header_ = ProcessLogBytes(module_.process_log()); }
 

@@ -253,8 +253,11 @@ class Hub : public SecuredWindow {
   // A failed check of the validation: a message and the focus on the
   // desktop, a log line unattended.
   void RefuseKey(std::string_view text, std::string_view focus);
-  void LogLine(const std::string& line) { AppendProcessLogLine(module().process_log(), line); }
-  void Open(std::string_view procedure) { module().procedures().Call(thread(), procedure); }
+  void LogLine(const std::string& line) { module().AddLogLine(line); }
+  // A procedure that is not there fails an unattended call.
+  void Open(std::string_view procedure) {
+    if (!module().procedures().Call(thread(), procedure)) failed_ = true;
+  }
 
   // A typed key field: read by key; a missing row opens the lookup. False
   // when the lookup was cancelled (the focus is back on the field).
@@ -270,7 +273,8 @@ class Hub : public SecuredWindow {
   std::unique_ptr<HubTables> tables_;
   bool tables_opened_ = false;
   std::vector<LentBuffers::Loan> loans_;
-  bool ended_ = false;  // the clerk ended the procedure at a stop message
+  bool ended_ = false;   // the clerk ended the procedure at a stop message
+  bool failed_ = false;  // an unattended call could not be carried out
   ToolbarClass toolbar_;
   WindowResizeClass resizer_;
 };
@@ -380,11 +384,27 @@ void Hub::ReleaseTables() {
 }
 
 int Hub::Init() {
+  // Unattended, a database that does not answer fails the call (and is not
+  // taken for a refused right), and so do tables that cannot be opened.
+  if (unattended() && !thread().connection()) {
+    LogLine(std::string(kSqlError) + thread().errors().file_message());
+    module().SetUnattendedOutcome(UnattendedOutcome::kFailed);
+    return kLevelFatal;
+  }
   int level = CheckRights();
-  if (level != kLevelBenign) return level;
+  if (level != kLevelBenign) {
+    if (unattended()) module().SetUnattendedOutcome(UnattendedOutcome::kNoRight);
+    return level;
+  }
   AddItem(toolbar_);
   CancelControl = Feq("?Close");
-  if (OpenTables() != kLevelBenign) return kLevelFatal;
+  if (OpenTables() != kLevelBenign) {
+    if (unattended()) {
+      LogLine(std::string(kSqlError) + thread().errors().message() + " " + thread().errors().file_message());
+      module().SetUnattendedOutcome(UnattendedOutcome::kFailed);
+    }
+    return kLevelFatal;
+  }
   // Statements that compare composite keys join their columns with the
   // concatenation operator of the database in use.
   glo().DRIVERPEGAR = DriverConcatOperator(tables_->nvn.file().connection().engine());
@@ -392,6 +412,7 @@ int Hub::Init() {
   if (unattended()) {
     LEER_VARIABLES();
     ACCION_PARAMETRO();
+    module().SetUnattendedOutcome(failed_ ? UnattendedOutcome::kFailed : UnattendedOutcome::kCarriedOut);
     return kLevelFatal;
   }
 
@@ -602,6 +623,7 @@ bool Hub::VER_ERROR_SQL() {
   std::string report = SqlErrorReport(status, Clip(loc_.SQL.value()), {.lead = kSqlError});
   if (unattended()) {
     LogLine(report);
+    failed_ = true;
     return true;
   }
   // The stop message: the clerk goes on, or ends the hub.

@@ -2,7 +2,10 @@
 #include "host/lib/cli.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <sstream>
 
 #include "fixtures/command_line.h"
@@ -13,6 +16,7 @@ namespace {
 
 using testing::Koru;
 using testing::Outcome;
+namespace fs = std::filesystem;
 
 TEST(CliTest, InitCreatesTheSchemaAndLeavesItIntact) {
   testing::TestDatabase db;
@@ -38,6 +42,30 @@ TEST(CliTest, UnusableDatabaseGivesOneLineAndExitTwo) {
     EXPECT_EQ(r.code, 2);
     EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
   }
+}
+
+TEST(CliTest, OnlyInitCreatesADatabaseFile) {
+  const fs::path missing =
+      fs::temp_directory_path() / ("koru_cli_missing_" + std::to_string(::getpid()) + ".db");
+  fs::remove(missing);
+  for (const std::string& db : {missing.string(), "sqlite:" + missing.string()}) {
+    for (const std::vector<std::string>& args :
+         std::vector<std::vector<std::string>>{{"summary", "--db", db},
+                                               {"token", "--db", db, "--user", "DEMO"},
+                                               {"unattended", "--db", db, "--user", "DEMO", "14.1"},
+                                               {"serve", "--db", db, "--listen", "127.0.0.1:0"}}) {
+      SCOPED_TRACE(args.front() + " " + db);
+      Outcome r = Koru(args);
+      EXPECT_EQ(r.code, 2);
+      EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+      EXPECT_FALSE(fs::exists(missing));
+    }
+  }
+  Outcome init = Koru({"db", "init", "--db", missing.string()});
+  EXPECT_EQ(init.code, 0) << init.err;
+  EXPECT_TRUE(fs::exists(missing));
+  EXPECT_EQ(Koru({"summary", "--db", missing.string()}).code, 0);
+  fs::remove(missing);
 }
 
 TEST(CliTest, BadUsageIsExitTwo) {

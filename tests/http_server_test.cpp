@@ -339,6 +339,50 @@ TEST_F(HttpServerTest, UnattendedCallsRunOnlyWithValidCredentials) {
       http::status::bad_request);
 }
 
+TEST_F(HttpServerTest, AnUnattendedCallTheHubCouldNotCarryOutAnswersAnErrorWithItsLines) {
+  {
+    auto conn = db_.Connect();
+    std::string error;
+    ASSERT_TRUE(SetPassword(*conn, "VISITA", kPassword, &error)) << error;
+  }
+  StartServer();
+  // The monthly payroll's December 2026, batch 02 (not generated), or a period that does not exist.
+  auto record = [](std::string prd, std::string envio) {
+    std::string r =
+        "14.1"
+        "01  "
+        "01  "
+        "2026"
+        "12" +
+        prd + envio;
+    r.resize(66, ' ');
+    return r;
+  };
+  const std::string demo = "Basic REVNTzpyaWdodCBob3JzZSBiYXR0ZXJ5";        // DEMO:right horse battery
+  const std::string visita = "Basic VklTSVRBOnJpZ2h0IGhvcnNlIGJhdHRlcnk=";  // VISITA:right horse battery
+  struct Case {
+    const char* name;
+    std::string authorization, record;
+    http::status status;
+    std::string body;
+  };
+  const std::vector<Case> cases = {
+      {"a refused period is the hub's answer", demo, record("03", "02"), http::status::ok,
+       "Periodo no encontrado Revise\n"},
+      {"the criteria run is not in this module", demo, record("02", "02"),
+       http::status::internal_server_error,
+       "message without a screen: Atencion: " + std::string(kUnknownProcedureText) + "Vepa:WinNvCrit\n"},
+      {"no right to the hub", visita, record("02", "02"), http::status::forbidden,
+       "Forbidden: no right to the hub\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto res = Send(http::verb::post, "/api/unattended", c.record, {{"Authorization", c.authorization}});
+    EXPECT_EQ(res.result(), c.status);
+    EXPECT_EQ(res.body(), c.body);
+  }
+}
+
 TEST_F(HttpServerTest, DemoInitPrintsAGeneratedPasswordOnceThatSignsIn) {
   testing::TestDatabase fresh;
   testing::Outcome first = testing::Koru({"db", "init", "--db", fresh.location(), "--demo"});

@@ -3,8 +3,10 @@
 // of messages, and the command line that makes such a call.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "fixtures/command_line.h"
@@ -12,6 +14,8 @@
 #include "frame/process_log.h"
 #include "frame/vepa_mno220.h"
 #include "host/lib/cli.h"
+#include "host/lib/sign_in.h"
+#include "model/zus.h"
 #include "platform/runtime/strings.h"
 
 namespace koru {
@@ -172,6 +176,125 @@ TEST_F(HubUnattendedTest, ABatchCheckThatFailsIsLoggedAndStartsNothing) {
   EXPECT_EQ(lines[0].rfind(" ERROR File System Error ", 0), 0u) << lines[0];
   EXPECT_NE(lines[0].find(" SELECT * FROM NVN  WHERE NVN.TIPO_NOM = '01'"), std::string::npos);
   EXPECT_TRUE(started_.empty());
+  EXPECT_EQ(module_->unattended_outcome(), UnattendedOutcome::kFailed);
+}
+
+TEST_F(HubUnattendedTest, TheAnswerSaysWhetherTheHubCarriedTheCallOut) {
+  struct Case {
+    const char* name;
+    std::string user, group, record;
+    UnattendedOutcome outcome;
+    std::vector<std::string> lines;
+  };
+  const std::vector<Case> cases = {
+      {"a refused period is a normal answer",
+       "DEMO",
+       "NOMI",
+       Record("14.1", "01", "01", "2026", "12", "03", "02"),
+       UnattendedOutcome::kCarriedOut,
+       {"Periodo no encontrado Revise"}},
+      {"a generation started",
+       "DEMO",
+       "NOMI",
+       Record("14.1", "01", "01", "2026", "12", "02", "02", "150000"),
+       UnattendedOutcome::kCarriedOut,
+       {}},
+      {"a user without the hub's right",
+       "VISITA",
+       "VISI",
+       Record("14.1", "01", "01", "2026", "12", "02", "02"),
+       UnattendedOutcome::kNoRight,
+       {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SignIn(c.user, c.group);
+    UnattendedAnswer answer = RunHubCall(*module_, c.record);
+    EXPECT_EQ(answer.outcome, c.outcome);
+    EXPECT_EQ(answer.lines, c.lines);
+  }
+}
+
+// A user row as the sign-in finds it.
+void ReadUser(testing::TestDatabase& db, const std::string& user, model::ZUS& zus) {
+  auto conn = db.Connect();
+  EXPECT_EQ(FindUser(*conn, user, &zus, nullptr), UserLookup::kFound) << user;
+}
+
+TEST_F(HubUnattendedTest, ACallTheHubCouldNotCarryOutFailsWithItsLines) {
+  const std::filesystem::path work = folder_ / "fallas";
+  std::filesystem::create_directories(work);
+  model::ZUS demo;
+  ReadUser(db_, "DEMO", demo);
+  // The module as the server loads it has no criteria run yet.
+  UnattendedAnswer missing =
+      RunUnattendedCall(db_.location(), work, demo, Record("14.1", "01", "01", "2026", "12", "02", "02"));
+  EXPECT_EQ(missing.outcome, UnattendedOutcome::kFailed);
+  EXPECT_EQ(missing.lines, (std::vector<std::string>{"message without a screen: Atencion: " +
+                                                     std::string(kUnknownProcedureText) + "Vepa:WinNvCrit"}));
+
+  UnattendedAnswer down = RunUnattendedCall((folder_ / "no_existe" / "koru.db").string(), work, demo,
+                                            Record("14.1", "01", "01", "2026", "12", "02", "02"));
+  EXPECT_EQ(down.outcome, UnattendedOutcome::kFailed);
+  ASSERT_EQ(down.lines.size(), 1u);
+  EXPECT_EQ(down.lines[0].rfind(" ERROR ", 0), 0u) << down.lines[0];
+}
+
+TEST_F(HubUnattendedTest, CallsSideBySideOnOneFolderAnswerOnlyTheirOwnLines) {
+  const std::filesystem::path shared = folder_ / "compartida";
+  std::filesystem::create_directories(shared);
+  const std::string generated = Record("14.1", "01", "01", "2026", "12", "02", "01");
+  const std::string no_period = Record("14.1", "01", "01", "2026", "12", "03", "02");
+  const std::vector<std::string> generated_lines = {
+      "Envio 01 ya generado - Revise Hay que extraerlo, Proceso no continuado"};
+  const std::vector<std::string> no_period_lines = {"Periodo no encontrado Revise"};
+  constexpr int kCalls = 8;
+  for (const char* second_user : {"CONSULTA", "DEMO"}) {
+    SCOPED_TRACE(second_user);
+    std::filesystem::remove(shared / "RRU.LOG");
+    model::ZUS first, second;
+    ReadUser(db_, "DEMO", first);
+    ReadUser(db_, second_user, second);
+    std::vector<std::vector<std::string>> first_answers(kCalls), second_answers(kCalls);
+    std::thread a([&] {
+      for (auto& answer : first_answers)
+        answer = RunUnattendedCall(db_.location(), shared, first, generated).lines;
+    });
+    std::thread b([&] {
+      for (auto& answer : second_answers)
+        answer = RunUnattendedCall(db_.location(), shared, second, no_period).lines;
+    });
+    a.join();
+    b.join();
+    for (int i = 0; i < kCalls; ++i) {
+      EXPECT_EQ(first_answers[i], generated_lines) << i;
+      EXPECT_EQ(second_answers[i], no_period_lines) << i;
+    }
+    // Both calls' lines are in the one log of the folder.
+    EXPECT_EQ(ReadProcessLog(shared / "RRU.LOG").size(), 2u * kCalls);
+  }
+}
+
+TEST(ProcessLogTest, AFullLogMovesToItsOldGenerationAndLinesComeBackAsKept) {
+  const std::filesystem::path folder =
+      std::filesystem::temp_directory_path() / ("koru_rru_" + std::to_string(::getpid()));
+  std::filesystem::remove_all(folder);
+  std::filesystem::create_directories(folder);
+  const std::filesystem::path log = folder / "RRU.LOG";
+  std::filesystem::path old = log;
+  old += std::string(kProcessLogOldSuffix);
+  // Each line takes 9 bytes with its end: the log moves once it holds 40 or more.
+  for (int i = 0; i < 10; ++i) AppendProcessLogLine(log, "linea " + std::to_string(i) + "  ", 40);
+  EXPECT_EQ(ReadProcessLog(old),
+            (std::vector<std::string>{"linea 0", "linea 1", "linea 2", "linea 3", "linea 4"}));
+  EXPECT_EQ(ReadProcessLog(log),
+            (std::vector<std::string>{"linea 5", "linea 6", "linea 7", "linea 8", "linea 9"}));
+  AppendProcessLogLine(log, "linea 10", 40);
+  EXPECT_EQ(ReadProcessLog(old).front(), "linea 5");  // one old generation is kept
+  EXPECT_EQ(ReadProcessLog(log), (std::vector<std::string>{"linea 10"}));
+
+  EXPECT_EQ(AppendProcessLogLine(log, std::string(1600, 'x')), std::string(1500, 'x'));
+  std::filesystem::remove_all(folder);
 }
 
 using testing::Koru;
@@ -200,6 +323,51 @@ TEST_F(HubUnattendedTest, TheCommandLineRunsOneCallAndPrintsItsLines) {
       Koru({"unattended", "--db", "mysql://somewhere/db", "--user", "DEMO", "--work", work, "14.1"});
   EXPECT_EQ(unreachable.code, 2);
   EXPECT_EQ(Koru({"unattended", "--db", db_.location()}).code, 2);
+}
+
+TEST_F(HubUnattendedTest, TheCommandLineTakesTheRecordAsGivenOrRefusesIt) {
+  const std::string work = (folder_ / "cli").string();
+  std::filesystem::create_directories(work);
+  const std::string dashed = Record("-4.1", "01", "01", "2026", "12", "03", "02");
+  struct Case {
+    const char* name;
+    std::vector<std::string> record_args;
+    int code;
+    std::string out;
+  };
+  const std::vector<Case> cases = {
+      {"66 characters",
+       {Record("14.1", "01", "01", "2026", "12", "03", "02")},
+       0,
+       "Periodo no encontrado Revise\n"},
+      {"67 characters are refused, not cut",
+       {Record("14.1", "01", "01", "2026", "12", "03", "02") + "x"},
+       2,
+       ""},
+      {"a record that begins with -", {dashed}, 0, "Periodo no encontrado Revise\n"},
+      {"the same after --", {"--", dashed}, 0, "Periodo no encontrado Revise\n"},
+      {"two records", {"14.1", "14.2"}, 2, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> args = {"unattended", "--db", db_.location(), "--user", "DEMO", "--work", work};
+    args.insert(args.end(), c.record_args.begin(), c.record_args.end());
+    Outcome ran = Koru(args);
+    EXPECT_EQ(ran.code, c.code) << ran.err;
+    EXPECT_EQ(ran.out, c.out);
+    if (c.code != 0) {
+      EXPECT_EQ(std::count(ran.err.begin(), ran.err.end(), '\n'), 1) << ran.err;
+    }
+  }
+  Outcome refused = Koru({"unattended", "--db", db_.location(), "--user", "VISITA", "--work", work,
+                          Record("14.1", "01", "01", "2026", "12", "02", "02")});
+  EXPECT_EQ(refused.code, 1);
+  EXPECT_NE(refused.err.find("VISITA"), std::string::npos);
+  Outcome failed = Koru({"unattended", "--db", db_.location(), "--user", "DEMO", "--work", work,
+                         Record("14.1", "01", "01", "2026", "12", "02", "02")});
+  EXPECT_EQ(failed.code, 1);  // the criteria run is not in this module
+  EXPECT_EQ(failed.out,
+            "message without a screen: Atencion: " + std::string(kUnknownProcedureText) + "Vepa:WinNvCrit\n");
 }
 
 }  // namespace

@@ -145,6 +145,28 @@ struct Handed {
 class ListExportTest : public testing::ModuleFixture {
  protected:
   void SetUp() override {
+    RegisterConcepts();
+    ReadConcepts();
+  }
+
+  // Loads the module again as the server loads a clerk's: the work folder
+  // named relative to the current folder (as `koru serve --work work` does),
+  // and the clerk's files kept in that folder.
+  void LoadAsTheServerDoes() {
+    module_.reset();
+    fs::path before = fs::current_path();
+    fs::current_path(folder_.parent_path());
+    auto screen = std::make_unique<ScriptedScreen>([](const std::string& line) { ADD_FAILURE() << line; });
+    screen_ = screen.get();
+    module_ = LoadModule(std::move(screen), db_.location(), folder_.filename());
+    fs::current_path(before);
+    screen_->Attach(module_->session());
+    screen_->SetOutputFolder(module_->work_folder());
+    SignIn("DEMO", "NOMI");
+    RegisterConcepts();
+  }
+
+  void RegisterConcepts() {
     module_->procedures().Register("Test:Conceptos", [this](ThreadContext& thread, const ProcedureArgs&) {
       model::CPT cpt;
       FileManager file(*thread.connection(), cpt, thread.errors());
@@ -153,7 +175,10 @@ class ListExportTest : public testing::ModuleFixture {
       window.Run();
       browse_ = nullptr;
     });
-    // The demo's concepts in code order.
+  }
+
+  // The demo's concepts in code order.
+  void ReadConcepts() {
     auto conn = db_.Connect();
     auto query = conn->Prepare("SELECT CONCEPTO, FACTOR FROM CPT ORDER BY CONCEPTO");
     while (query->Next() == Statement::Step::kRow)
@@ -270,6 +295,20 @@ TEST_F(ListExportTest, TheClerkGetsAFileWithEveryRowThroughTheSharedExporter) {
   EXPECT_EQ(lines.front(), "Concepto;Descripción;Tipo;Factor del Básico\r");
   EXPECT_EQ(lines[1].substr(0, concepts_[0].first.size() + 1), concepts_[0].first + ";");
   EXPECT_EQ(Clip(screen_->TopWindow()->title), "Conceptos de prueba");
+  EXPECT_EQ(screen_->Press("?Close"), "");
+}
+
+TEST_F(ListExportTest, AClerkOfTheServerWithARelativeWorkFolderGetsTheFileUnderItsOwnName) {
+  LoadAsTheServerDoes();
+  EXPECT_EQ(module_->work_folder(), folder_);
+  Open("Test:Conceptos");
+  EXPECT_EQ(screen_->Press(std::string(kExportButton)), "");
+  EXPECT_EQ(Clip(screen_->ValueOf("?EXP:ARCHIVO")), "Koru_SlcCPT.html");
+  EXPECT_EQ(screen_->Type("?EXP:FORMATO", "Excel"), "");
+  EXPECT_EQ(screen_->Press("?OK"), "");
+  EXPECT_TRUE(screen_->Messages().empty());
+  EXPECT_EQ(screen_->OpenedFiles(),
+            (std::vector<std::string>{fs::canonical(folder_ / "Koru_SlcCPT.xlsx").string()}));
   EXPECT_EQ(screen_->Press("?Close"), "");
 }
 

@@ -428,6 +428,44 @@ TEST_F(WinExpExcelTest, AFileNameWithoutFolderGoesToTheBasesFolder) {
   EXPECT_TRUE(fs::exists(folder_ / "otra.html"));
 }
 
+TEST_F(WinExpExcelTest, InABrowserSessionTheFileStaysInTheOutputFolderUnderTheNameTheClerkKnows) {
+  screen_->SetOutputFolder(folder_);
+  fs::create_directory(folder_ / "listas");
+  Open("Test:Export");
+  EXPECT_EQ(Clip(screen_->ValueOf("?EXP:ARCHIVO")), "Lista_Prueba.html");
+
+  // Names that leave the folder, or name a server path, are refused and the dialog stays.
+  for (const std::string& name :
+       {std::string("../fuera"), std::string("listas\\..\\..\\fuera.html"), std::string("/tmp/fuera.html"),
+        (folder_ / "lista.html").string(), std::string("C:\\datos\\lista.html")}) {
+    EXPECT_EQ(screen_->Type("?EXP:ARCHIVO", name), "");
+    screen_->ExpectMessage(std::string(kExportOutsideFolderText), kButtonOk);
+    EXPECT_EQ(screen_->Press("?OK"), "") << name;
+    ASSERT_FALSE(screen_->WindowTitles().empty()) << name;
+  }
+  EXPECT_EQ(screen_->Type("?EXP:ARCHIVO", "no_existe\\lista"), "");
+  screen_->ExpectMessage(std::string(kExportNoFolderText), kButtonOk);
+  EXPECT_EQ(screen_->Press("?OK"), "");
+
+  std::ofstream(folder_ / "listas" / "mia.html") << "anterior";
+  EXPECT_EQ(screen_->Type("?EXP:ARCHIVO", "listas\\mia"), "");
+  screen_->ExpectMessage(std::string(kExportReplaceText), kButtonYes);
+  EXPECT_EQ(screen_->Press("?OK"), "");
+  EXPECT_TRUE(screen_->WindowTitles().empty());
+  EXPECT_EQ(opened_, (std::vector<std::string>{fs::canonical(folder_ / "listas" / "mia.html").string()}));
+  EXPECT_NE(ReadFile(folder_ / "listas" / "mia.html"), "anterior");
+  EXPECT_FALSE(fs::exists(folder_.parent_path() / "fuera.html"));
+
+  // What the clerk was told names files as the clerk knows them, never the server's folder.
+  std::vector<std::string> told;
+  for (const MessageBoxSpec& box : screen_->Messages()) told.push_back(box.text);
+  EXPECT_EQ(told, (std::vector<std::string>{
+                      std::string(kExportOutsideFolderText), std::string(kExportOutsideFolderText),
+                      std::string(kExportOutsideFolderText), std::string(kExportOutsideFolderText),
+                      std::string(kExportOutsideFolderText), std::string(kExportNoFolderText) + "|no_existe",
+                      std::string(kExportReplaceText) + "|listas/mia.html"}));
+}
+
 TEST(WinExpExcelUnattended, WritesNothingAndSaysSoInTheLog) {
   fs::path folder = fs::temp_directory_path() / ("koru_exp_u_" + std::to_string(::getpid()));
   fs::create_directories(folder);

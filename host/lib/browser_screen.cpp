@@ -246,6 +246,11 @@ void BrowserScreen::SetOutputFolder(std::filesystem::path folder) {
   folder_ = std::move(folder);
 }
 
+std::optional<std::filesystem::path> BrowserScreen::output_folder() const {
+  std::lock_guard<std::mutex> lock(sender_mutex_);
+  return folder_;
+}
+
 void BrowserScreen::Send(std::string text) {
   std::lock_guard<std::mutex> lock(sender_mutex_);
   if (sender_) sender_(std::move(text));

@@ -37,6 +37,7 @@ class BrowserScreen final : public Screen {
   void SetPhotoFolder(std::filesystem::path folder);
 
   bool interactive() const override { return true; }
+  std::optional<std::filesystem::path> output_folder() const override;
   void OnWindowOpened(Window& window) override { SendWindow(window); }
   void OnWindowChanged(Window& window) override { SendWindow(window); }
   void OnWindowClosed(Window& window) override;
@@ -73,7 +74,7 @@ class BrowserScreen final : public Screen {
   std::string Refuse(std::string reason);
   std::string Answer(int thread, const std::string& button);
 
-  std::mutex sender_mutex_;  // guards sender_, session_, folder_ and photos_
+  mutable std::mutex sender_mutex_;  // guards sender_, session_, folder_ and photos_
   Sender sender_;
   Session* session_ = nullptr;
   std::optional<std::filesystem::path> folder_;

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "frame/module.h"
 #include "host/lib/demo_data.h"
@@ -24,6 +25,8 @@ namespace {
 
 constexpr int kExitFailed = 1;
 constexpr int kExitUsage = 2;
+// The action record of an unattended call, in single-byte characters.
+constexpr size_t kRecordSize = 66;
 
 std::string DefaultLocation() {
   const char* env = std::getenv("KORU_DB");
@@ -38,6 +41,25 @@ std::string Shown(const std::string& location) {
   size_t colon = location.find(':', scheme + 3);
   if (colon == std::string::npos || colon > at) return location;
   return location.substr(0, colon + 1) + "***" + location.substr(at);
+}
+
+// A connection to a database that exists: a SQLite file is never created
+// here (only `koru db init` creates one). On failure one line goes to `err`.
+std::unique_ptr<Connection> ConnectExisting(const std::string& location, std::ostream& err) {
+  if (!IsPostgresLocation(location)) {
+    std::string_view file(location);
+    if (file.starts_with("sqlite:")) file.remove_prefix(7);
+    std::error_code ec;
+    if (!file.empty() && file.find("://") == std::string_view::npos &&
+        !std::filesystem::is_regular_file(std::filesystem::path(file), ec)) {
+      err << "koru: no database at " << file << " (create it with: koru db init --db " << file << ")\n";
+      return nullptr;
+    }
+  }
+  std::string error;
+  auto conn = Connect(location, &error);
+  if (!conn) err << "koru: " << error << "\n";
+  return conn;
 }
 
 // The demo users' password: KORU_DEMO_PASSWORD when set, otherwise a random
@@ -92,12 +114,8 @@ int InitDatabase(const std::string& location, bool demo, std::ostream& out, std:
 }
 
 int PrintSummary(const std::string& location, std::ostream& out, std::ostream& err) {
-  std::string error;
-  auto conn = Connect(location, &error);
-  if (!conn) {
-    err << "koru: " << error << "\n";
-    return kExitUsage;
-  }
+  auto conn = ConnectExisting(location, err);
+  if (!conn) return kExitUsage;
   out << "KORU database " << Shown(location) << " ("
       << (conn->engine() == Engine::kPostgres ? "PostgreSQL" : "SQLite") << ")\n";
   int tables = 0, missing = 0;
@@ -120,15 +138,18 @@ int PrintSummary(const std::string& location, std::ostream& out, std::ostream& e
 // One unattended call of the hub, as the suite's web server makes it: a fresh
 // module with no screen, signed in as `user`, running the hub with the
 // action record on a thread of its own. Prints the process-log lines the
-// call added.
+// call added; exit 1 when the hub could not carry the call out or the user
+// has no right to it.
 int RunUnattended(const std::string& location, const std::string& user, const std::string& work,
                   const std::string& record, std::ostream& out, std::ostream& err) {
-  std::string error;
-  auto conn = Connect(location, &error);
-  if (!conn) {
-    err << "koru: " << error << "\n";
+  if (record.size() > kRecordSize) {
+    err << "koru: the action record has at most " << kRecordSize << " characters, not " << record.size()
+        << "\n";
     return kExitUsage;
   }
+  auto conn = ConnectExisting(location, err);
+  if (!conn) return kExitUsage;
+  std::string error;
   model::ZUS zus;
   switch (FindUser(*conn, user, &zus, &error)) {
     case UserLookup::kUnreachable:
@@ -147,18 +168,27 @@ int RunUnattended(const std::string& location, const std::string& user, const st
   conn.reset();
 
   std::filesystem::path folder = work.empty() ? std::filesystem::current_path() : std::filesystem::path(work);
-  for (const std::string& line : RunUnattendedCall(location, folder, zus, record)) out << line << "\n";
-  return 0;
+  UnattendedAnswer answer = RunUnattendedCall(location, folder, zus, record);
+  for (const std::string& line : answer.lines) out << line << "\n";
+  switch (answer.outcome) {
+    case UnattendedOutcome::kCarriedOut:
+      return 0;
+    case UnattendedOutcome::kNoRight:
+      err << "koru: user " << user << " has no right to the novelty hub\n";
+      return kExitFailed;
+    case UnattendedOutcome::kNotRun:
+    case UnattendedOutcome::kFailed:
+      break;
+  }
+  err << "koru: the call could not be carried out\n";
+  return kExitFailed;
 }
 
 // A new API token of `user`; only its hash is kept.
 int IssueToken(const std::string& location, const std::string& user, std::ostream& out, std::ostream& err) {
+  auto conn = ConnectExisting(location, err);
+  if (!conn) return kExitUsage;
   std::string error;
-  auto conn = Connect(location, &error);
-  if (!conn) {
-    err << "koru: " << error << "\n";
-    return kExitUsage;
-  }
   std::string token = IssueApiToken(*conn, user, &error);
   if (token.empty()) {
     err << "koru: " << error << "\n";
@@ -170,12 +200,9 @@ int IssueToken(const std::string& location, const std::string& user, std::ostrea
 
 // Serves the browser host until SIGINT or SIGTERM.
 int Serve(ServerOptions options, std::ostream& out, std::ostream& err) {
+  auto conn = ConnectExisting(options.database, err);
+  if (!conn) return kExitUsage;
   std::string error;
-  auto conn = Connect(options.database, &error);
-  if (!conn) {
-    err << "koru: " << error << "\n";
-    return kExitUsage;
-  }
   conn.reset();
   const std::string listen = options.listen;
   HttpServer server(std::move(options));
@@ -216,7 +243,10 @@ int RunCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
   unattended->add_option("--db", location, "SQLite file path or postgresql:// URL");
   unattended->add_option("--user", user, "The suite user the call runs as")->required();
   unattended->add_option("--work", work, "The module's work folder (process log); default the current one");
-  unattended->add_option("record", record, "The 66-character action record, single-byte Latin-1")->required();
+  unattended->add_option("record", record, "The 66-character action record, single-byte Latin-1");
+  // A record may begin with "-": what is not an option of the call is taken
+  // as the record.
+  unattended->allow_extras();
 
   CLI::App* token = app.add_subcommand("token", "Issue an API token for /api/unattended, printed once");
   token->add_option("--db", location, "SQLite file path or postgresql:// URL");
@@ -251,7 +281,24 @@ int RunCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
   }
   if (init->parsed()) return InitDatabase(location, demo, out, err);
   if (summary->parsed()) return PrintSummary(location, out, err);
-  if (unattended->parsed()) return RunUnattended(location, user, work, record, out, err);
+  if (unattended->parsed()) {
+    std::vector<std::string> extras = unattended->remaining();
+    // "--" ends the options; what follows it is the record.
+    if (auto end = std::find(extras.begin(), extras.end(), "--"); end != extras.end()) extras.erase(end);
+    if (record.empty() && extras.size() == 1) {
+      record = extras.front();
+      extras.clear();
+    }
+    if (!extras.empty()) {
+      err << "koru: unexpected argument " << extras.front() << "\n";
+      return kExitUsage;
+    }
+    if (record.empty()) {
+      err << "koru: the action record is required\n";
+      return kExitUsage;
+    }
+    return RunUnattended(location, user, work, record, out, err);
+  }
   if (token->parsed()) return IssueToken(location, user, out, err);
   if (serve->parsed()) {
     serve_options.database = location;

@@ -709,7 +709,7 @@ Response HttpServer::Impl::SignIn(const Request& req) {
   clerk->screen->SetSender([outbox](std::string text) { outbox->Send(std::move(text)); });
   clerk->module = LoadModule(std::move(screen), options_.database, folder);
   clerk->screen->Attach(clerk->module->session());
-  clerk->screen->SetOutputFolder(folder);
+  clerk->screen->SetOutputFolder(clerk->module->work_folder());
   clerk->screen->SetPhotoFolder(options_.photos);
   SignInGlobals(*clerk->module, zus);
   if (options_.agreements) clerk->module->GLO.IND_CONVENIO = "1";
@@ -788,10 +788,20 @@ Response HttpServer::Impl::Unattended(const Request& req) {
   const fs::path folder = options_.work / FolderName(user) / "unattended";
   std::error_code ec;
   fs::create_directories(folder, ec);
+  UnattendedAnswer answer = RunUnattendedCall(options_.database, folder, zus, req.body());
   std::string text;
-  for (const std::string& line : RunUnattendedCall(options_.database, folder, zus, req.body()))
-    text += line + "\n";
-  return Reply(req, http::status::ok, std::move(text));
+  for (const std::string& line : answer.lines) text += line + "\n";
+  switch (answer.outcome) {
+    case UnattendedOutcome::kCarriedOut:
+      return Reply(req, http::status::ok, std::move(text));
+    case UnattendedOutcome::kNoRight:
+      return Reply(req, http::status::forbidden, text.empty() ? "Forbidden: no right to the hub\n" : text);
+    case UnattendedOutcome::kNotRun:
+    case UnattendedOutcome::kFailed:
+      break;
+  }
+  return Reply(req, http::status::internal_server_error,
+               text.empty() ? "The call could not be carried out\n" : text);
 }
 
 HttpServer::HttpServer(ServerOptions options) : impl_(std::make_unique<Impl>(std::move(options))) {}

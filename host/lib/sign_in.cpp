@@ -204,8 +204,8 @@ void SignInGlobals(Module& module, const model::ZUS& zus) {
   module.GLO.CIAUSR = Clip(zus.COMPANIA.value());
 }
 
-std::vector<std::string> RunHubCall(Module& module, const std::string& record) {
-  const size_t before = ReadProcessLog(module.process_log()).size();
+UnattendedAnswer RunHubCall(Module& module, const std::string& record) {
+  module.StartLogCapture();
   Session& session = module.session();
   int thread = module.procedures().Start(session, kHubProcedure, {Latin1ToUtf8(record)});
   for (;;) {
@@ -218,20 +218,21 @@ std::vector<std::string> RunHubCall(Module& module, const std::string& record) {
     if (std::find(live.begin(), live.end(), thread) == live.end()) break;
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
-  std::vector<std::string> lines = ReadProcessLog(module.process_log());
-  return std::vector<std::string>(lines.begin() + static_cast<long>(std::min(before, lines.size())),
-                                  lines.end());
+  UnattendedAnswer answer;
+  answer.outcome = module.unattended_outcome();
+  answer.lines = module.TakeLogCapture();
+  return answer;
 }
 
-std::vector<std::string> RunUnattendedCall(const std::string& database, const std::filesystem::path& folder,
-                                           const model::ZUS& zus, const std::string& record) {
+UnattendedAnswer RunUnattendedCall(const std::string& database, const std::filesystem::path& folder,
+                                   const model::ZUS& zus, const std::string& record) {
   std::unique_ptr<Module> module = LoadModule(nullptr, database, folder);
   SignInGlobals(*module, zus);
   module->ZEB.PROCESO_WEB = kWebServerProcess;
   module->Init(nullptr, nullptr);
-  std::vector<std::string> lines = RunHubCall(*module, record);
+  UnattendedAnswer answer = RunHubCall(*module, record);
   module->Kill();
-  return lines;
+  return answer;
 }
 
 }  // namespace koru

@@ -42,13 +42,20 @@ bool CheckApiToken(Connection& conn, std::string_view token, model::ZUS* zus);
 // The globals a sign-in sets on a module (ZEB user, group, application and
 // company; GLO user and company), before Module::Init.
 void SignInGlobals(Module& module, const model::ZUS& zus);
+// What an unattended call answers: how the hub ended it, and the lines this
+// call added to the process log (never those of another call on the same
+// folder).
+struct UnattendedAnswer {
+  UnattendedOutcome outcome = UnattendedOutcome::kNotRun;
+  std::vector<std::string> lines;
+};
 // One call of the hub with an action record (single-byte Latin-1) on an
-// initialised unattended module; answers the process-log lines it added.
-std::vector<std::string> RunHubCall(Module& module, const std::string& record);
+// initialised unattended module.
+UnattendedAnswer RunHubCall(Module& module, const std::string& record);
 // One unattended call as the suite's web server makes it: a fresh module
 // with no screen in `folder`, signed in as the user of `zus`, under the web
-// server's process, running the hub once; answers the lines it added.
-std::vector<std::string> RunUnattendedCall(const std::string& database, const std::filesystem::path& folder,
-                                           const model::ZUS& zus, const std::string& record);
+// server's process, running the hub once.
+UnattendedAnswer RunUnattendedCall(const std::string& database, const std::filesystem::path& folder,
+                                   const model::ZUS& zus, const std::string& record);
 
 }  // namespace koru

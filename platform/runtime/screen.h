@@ -3,6 +3,7 @@
 // its lock held; AskMessage without it, and it blocks until answered.
 #pragma once
 
+#include <filesystem>
 #include <optional>
 #include <string>
 
@@ -30,6 +31,9 @@ class Screen {
   // A generated file handed to the launcher: the browser opens or downloads
   // it, the scripted screen records it.
   virtual bool OpenFile(const std::string& path) = 0;
+  // The only folder a clerk's files may be written to (a browser session's
+  // output folder); none where the clerk's own machine takes any path.
+  virtual std::optional<std::filesystem::path> output_folder() const { return std::nullopt; }
   virtual void Beep() {}
   // Text a procedure copies to the clipboard (a refused statement): the
   // browser puts it on the clerk's clipboard, the scripted screen records

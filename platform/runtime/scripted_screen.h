@@ -35,6 +35,9 @@ class ScriptedScreen final : public Screen {
   std::optional<MessageButton> ShowMessage(const MessageBoxSpec& box, int thread) override;
   MessageButton AwaitAnswer(int thread) override;
   bool OpenFile(const std::string& path) override;
+  // Plays a browser session whose files stay in `folder`.
+  void SetOutputFolder(std::filesystem::path folder) { output_folder_ = std::move(folder); }
+  std::optional<std::filesystem::path> output_folder() const override { return output_folder_; }
   void Beep() override { ++beeps_; }
   void SetClipboard(const std::string& text) override;
   void Cancel() override;
@@ -107,6 +110,7 @@ class ScriptedScreen final : public Screen {
   std::vector<std::string> clipboard_texts_;
   bool cancelled_ = false;
   int beeps_ = 0;
+  std::optional<std::filesystem::path> output_folder_;
 };
 
 }  // namespace koru

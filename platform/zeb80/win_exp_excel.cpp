@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/classlib/window_manager.h"
+#include "platform/runtime/safe_path.h"
 #include "platform/runtime/strings.h"
 #include "platform/zeb80/export_writers.h"
 
@@ -128,10 +129,12 @@ class ExportDialog : public WindowManager {
       : WindowManager(thread, std::move(title)),
         offered_(std::move(offered)),
         base_(std::move(base)),
-        sheet_(sheet) {
+        sheet_(sheet),
+        output_folder_(thread.session().screen().output_folder()) {
     format_ = offered_.front();
     choices_.FORMATO = FormatInfo(format_).text;
-    if (!base_.empty()) choices_.ARCHIVO = base_ + std::string(FormatInfo(format_).extension);
+    std::string shown = ShownBase();
+    if (!shown.empty()) choices_.ARCHIVO = shown + std::string(FormatInfo(format_).extension);
   }
 
   // The file written; empty unless the dialog completed.
@@ -170,21 +173,24 @@ class ExportDialog : public WindowManager {
     TakeFormat(false);
     std::string name = Clip(choices_.ARCHIVO.value());
     if (name.empty()) return Refuse(kExportNoFileText, "");
-    fs::path path = ResolvedName(name);
-    if (!path.has_extension()) path += std::string(FormatInfo(format_).extension);
+    if (!fs::path(BasePath(name)).has_extension()) name += std::string(FormatInfo(format_).extension);
+    std::optional<Target> target = ResolvedName(name);
+    if (!target) return Refuse(kExportOutsideFolderText, "");
+    const fs::path& path = target->path;
     std::error_code ec;
     fs::path folder = path.parent_path();
-    if (folder.empty() || !fs::is_directory(folder, ec)) return Refuse(kExportNoFolderText, folder.string());
+    if (folder.empty() || !fs::is_directory(folder, ec))
+      return Refuse(kExportNoFolderText, fs::path(target->shown).parent_path().string());
     // A folder under that name is not replaced: the writing reports it.
     if (fs::exists(path, ec) && !fs::is_directory(path, ec) &&
-        Message(std::string(kExportReplaceText) + "|" + path.string(), std::string(kExportCaption),
+        Message(std::string(kExportReplaceText) + "|" + target->shown, std::string(kExportCaption),
                 MessageIcon::kQuestion, kButtonYes | kButtonNo, kButtonNo) != kButtonYes)
       return kLevelNotify;
     Screen& screen = session().screen();
     screen.SetWaitCursor(true);
     std::string failure = WriteExportFile(format_, sheet_, path);
     screen.SetWaitCursor(false);
-    if (!failure.empty()) return Refuse(kExportWriteFailedText, path.string() + "|" + failure);
+    if (!failure.empty()) return Refuse(kExportWriteFailedText, target->shown + "|" + failure);
     written_ = path;
     Response = response::kCompleted;
     window().Post(event::kCloseWindow);
@@ -213,12 +219,39 @@ class ExportDialog : public WindowManager {
     window().Display();
   }
 
-  // A name without a folder goes to the file base's folder.
-  fs::path ResolvedName(const std::string& name) const {
+  // The file to write and its name as the clerk knows it.
+  struct Target {
+    fs::path path;
+    std::string shown;
+  };
+
+  // With an output folder, the name is taken inside it and nowhere else.
+  // Otherwise a name without a folder goes to the file base's folder.
+  std::optional<Target> ResolvedName(const std::string& name) const {
+    if (output_folder_) {
+      std::optional<PathInside> inside = ResolveInside(*output_folder_, name);
+      if (!inside) return std::nullopt;
+      return Target{std::move(inside->resolved), std::move(inside->shown)};
+    }
     fs::path path(BasePath(name));
-    if (path.is_absolute()) return path;
-    fs::path folder = fs::path(base_).parent_path();
-    return folder.empty() ? path : folder / path;
+    if (!path.is_absolute()) {
+      fs::path folder = fs::path(base_).parent_path();
+      if (!folder.empty()) path = folder / path;
+    }
+    return Target{path, path.string()};
+  }
+
+  // The file base as the dialog first shows it: inside an output folder,
+  // relative to it (only its name when it lies elsewhere), so that no path of
+  // the server is shown.
+  std::string ShownBase() const {
+    if (!output_folder_ || base_.empty()) return base_;
+    std::error_code ec;
+    fs::path folder = fs::weakly_canonical(fs::absolute(*output_folder_, ec), ec);
+    fs::path base = fs::weakly_canonical(fs::absolute(base_, ec), ec);
+    auto [f, b] = std::mismatch(folder.begin(), folder.end(), base.begin(), base.end());
+    if (f == folder.end() && b != base.end()) return base.lexically_relative(folder).generic_string();
+    return fs::path(base_).filename().string();
   }
 
   int Refuse(std::string_view text, const std::string& detail) {
@@ -234,6 +267,7 @@ class ExportDialog : public WindowManager {
   const ExportSheet& sheet_;
   ExportFormat format_;
   ExportChoices choices_;
+  std::optional<fs::path> output_folder_;
   fs::path written_;
 };
 

@@ -22,6 +22,8 @@ inline constexpr std::string_view kExportNoFileText = "Debe indicar el archivo d
 inline constexpr std::string_view kExportNoFolderText = "No existe la carpeta";
 inline constexpr std::string_view kExportWriteFailedText = "No se pudo escribir el archivo";
 inline constexpr std::string_view kExportReplaceText = "El archivo ya existe. ¿Desea reemplazarlo?";
+inline constexpr std::string_view kExportOutsideFolderText =
+    "Debe indicar un archivo dentro de su carpeta de trabajo";
 inline constexpr std::string_view kExportNoFormatsText = "No hay formatos de exportación disponibles";
 
 // Hands a written file to the clerk. Without one, the file goes to the
@@ -32,8 +34,10 @@ using ExportFileOpener = std::function<void(ThreadContext& thread, const std::st
 // of model::Q6: column selector ("1,2,"), separator, language, three
 // settings and the format list ("HTML|EXCEL|WORD|ASCII|XML|PRT|"). `mode`,
 // `flag` and `option` are taken and not used. `file_base` is the default
-// file name without its extension ("\" or "/" between folders). Runs on the
-// caller's thread; cancelled or unattended, nothing is written.
+// file name without its extension ("\" or "/" between folders). Where the
+// screen has an output folder (a browser session), the file is named
+// relative to it and written only inside it. Runs on the caller's thread;
+// cancelled or unattended, nothing is written.
 void WINEXPEXCEL(ThreadContext& thread, Queue& columns, Queue& rows, Queue& parameters, int16_t mode,
                  std::string_view title, uint8_t flag, std::optional<uint8_t> option = std::nullopt,
                  std::optional<std::string_view> file_base = std::nullopt, const ExportFileOpener& open = {});

@@ -9,7 +9,7 @@ import fs from "node:fs";
 import path from "node:path";
 import { test } from "node:test";
 
-import { lookUp, openHub } from "./hub-steps.mjs";
+import { openHubOnBatch } from "./hub-steps.mjs";
 import { control, pressButton, root, signIn, typeAndAccept, windowTitled, withClerk } from "./lib.mjs";
 
 const BROWSE = "Grabación de Novedades";
@@ -17,20 +17,6 @@ const FORM = "Registrar Novedades de Nómina por Horas";
 const FAST = "Grabación General de Novedades";
 const EMPLOYEE = "1001";
 const shots = process.env.KORU_SHOTS === "1";
-
-// The hub's period lookup starts at the oldest period: the open one, the
-// second fortnight of December 2026, is on its last page.
-async function chooseOpenPeriod(clerk, hub) {
-  const windows = clerk.page.locator("section.win");
-  const count = await windows.count();
-  await control(hub, "?CallLookup").click();
-  const list = windows.nth(count);
-  await list.waitFor();
-  await list.locator('button[title="Final"]').click();
-  const row = list.locator("tbody tr", { hasText: "2ª quincena de diciembre 2026" });
-  await row.dblclick();
-  await list.waitFor({ state: "detached" });
-}
 
 // The cells of every row of a window's list, as shown.
 async function rowsOf(win, label) {
@@ -70,11 +56,7 @@ test("a clerk records a novelty in the form and one in the fast entry, sees both
   await withClerk({}, async (clerk) => {
     const page = clerk.page;
     await signIn(clerk);
-    const hub = await openHub(clerk);
-    await lookUp(clerk, hub, "?CallLookup:2", "Nómina Quincenal Administrativ");
-    await chooseOpenPeriod(clerk, hub);
-    await typeAndAccept(hub, "?GLO:ENVIO", "02");
-    await control(hub, "?ENV:DESCRIPCION").filter({ hasText: "Novedades varias" }).waitFor();
+    const hub = await openHubOnBatch(clerk, "02", "Novedades varias");
 
     // The form, opened from the browse on the highlighted employee.
     let browse = await openBrowse(page, hub);

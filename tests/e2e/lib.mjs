@@ -49,7 +49,9 @@ function runKoru(args, env) {
 
 // A fresh demo database and a koru serve child on a free loopback port,
 // with its own work folder. Options: photos (a folder), agreements (the
-// payroll works with agreements), prepare(db) run before the server starts.
+// payroll works with agreements), prepare(db) run before the server starts,
+// asMakeRun (started in its folder with a relative database and work
+// folder, as `make run` starts it).
 // stop() ends the child and removes the folder; it also runs when the test
 // process exits, whatever happens.
 export async function startServer(options = {}) {
@@ -62,10 +64,11 @@ export async function startServer(options = {}) {
   if (options.prepare) await options.prepare(db);
   const work = path.join(dir, "work");
   fs.mkdirSync(work);
-  const args = ["serve", "--db", db, "--listen", "127.0.0.1:0", "--work", work, "--web", path.join(root, "web")];
+  const [dbArg, workArg] = options.asMakeRun ? ["koru.db", "work"] : [db, work];
+  const args = ["serve", "--db", dbArg, "--listen", "127.0.0.1:0", "--work", workArg, "--web", path.join(root, "web")];
   if (options.photos) args.push("--photos", options.photos);
   if (options.agreements) args.push("--agreements");
-  const child = spawn(koruProgram(), args, { stdio: ["ignore", "pipe", "pipe"] });
+  const child = spawn(koruProgram(), args, { stdio: ["ignore", "pipe", "pipe"], cwd: options.asMakeRun ? dir : undefined });
   let log = "";
   child.stderr.on("data", (d) => (log += d));
   const kill = () => {
