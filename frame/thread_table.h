@@ -43,6 +43,12 @@ class RegisteredTable {
  protected:
   RegisteredTable() = default;
   void Register(TableSet& set, unsigned use);
+  // The table managers of `children`, for a relation manager.
+  static std::vector<FileManager*> ChildFiles(std::initializer_list<RegisteredTable*> children) {
+    std::vector<FileManager*> files;
+    for (RegisteredTable* child : children) files.push_back(&child->file());
+    return files;
+  }
 
  private:
   unsigned use_ = kTableBuffer;
@@ -168,11 +174,6 @@ class ThreadTable final : public RegisteredTable {
     }
     return own;
   }
-  static std::vector<FileManager*> ChildFiles(std::initializer_list<RegisteredTable*> children) {
-    std::vector<FileManager*> files;
-    for (RegisteredTable* child : children) files.push_back(&child->file());
-    return files;
-  }
 
   Module& module_;
   ThreadContext& thread_;
@@ -183,18 +184,22 @@ class ThreadTable final : public RegisteredTable {
   std::optional<LentBuffers::Loan> loan_;
 };
 
-// A table read only by one procedure, over a buffer of its own that is never
-// lent, so that the caller's rows in the thread's lent buffers stay as they
-// were.
+// A table over a buffer of its own, never the one a caller lent, so that the
+// caller's rows in the thread's lent buffers stay as they were. Marked lent,
+// its own buffer is lent in turn to the procedures this one opens.
 template <typename R>
 class OwnTable final : public RegisteredTable {
  public:
-  // A table of `set`, opened as a used file unless `use` says otherwise; it
-  // can never be lent.
-  explicit OwnTable(TableSet& set, unsigned use = kTableFile)
-      : file_(set.connection(), buffer_, set.thread().errors()), relation_(file_, {}) {
+  // A table of `set`, opened as a used file unless `use` says otherwise;
+  // `children` as for ThreadTable.
+  explicit OwnTable(TableSet& set, unsigned use = kTableFile,
+                    std::initializer_list<RegisteredTable*> children = {})
+      : module_(&set.module()),
+        thread_(&set.thread()),
+        file_(set.connection(), buffer_, set.thread().errors()),
+        relation_(file_, ChildFiles(children)) {
     file_.SetErrors(set.module().table_errors());
-    Register(set, use & ~kTableLent);
+    Register(set, use);
   }
   OwnTable(Module& module, ThreadContext& thread, Connection& conn)
       : file_(conn, buffer_, thread.errors()), relation_(file_, {}) {
@@ -206,12 +211,17 @@ class OwnTable final : public RegisteredTable {
   R& buffer() { return buffer_; }
   FileManager& file() override { return file_; }
   RelationManager& relation() override { return relation_; }
-  void Lend() override {}
+  void Lend() override {
+    if (module_ && thread_) loan_.emplace(module_->siblings().buffers().Lend(*thread_, buffer_));
+  }
 
  private:
+  Module* module_ = nullptr;
+  ThreadContext* thread_ = nullptr;
   R buffer_;
   FileManager file_;
   RelationManager relation_;
+  std::optional<LentBuffers::Loan> loan_;
 };
 
 }  // namespace koru

@@ -113,82 +113,44 @@ const std::vector<std::string> kAgreementControls = {"?GLO:CONVENIO:PROMPT", "?G
                                                      "?GLO:CONVENIO_H", "?CallLookup:5"};
 
 // What the hub opens: the relations, in their order, and the tables it
-// registers for use. They stay open while the procedures it opens run.
+// registers for use. They stay open while the procedures it opens run, and
+// those procedures reach every buffer: the period row of the context, and
+// the row a selection list leaves.
 struct HubTables {
-  HubTables(Module& m, ThreadContext& t, Connection& c)
-      : cnm(m, t, c),
-        cns(m, t, c),
-        env(m, t, c),
-        mnd(m, t, c),
-        nvn(m, t, c),
-        ptud(m, t, c),
-        vsv(m, t, c),
-        vsy(m, t, c),
-        cpr(m, t, c),
-        nom(m, t, c),
-        tnm(m, t, c),
-        emv(m, t, c),
-        trc(m, t, c),
-        dtr(m, t, c),
-        dts(m, t, c),
-        dtx(m, t, c),
-        mndc(m, t, c),
-        cnv(m, t, c),
-        hsl(m, t, c),
-        emph(m, t, c),
-        emp(m, t, c) {}
+  HubTables(Module& m, ThreadContext& t, Connection& c) : set(m, t, c) {
+    a_nvn_loan.emplace(m.siblings().buffers().Lend(t, a_nvn));
+  }
 
-  OwnTable<model::CNM> cnm;
-  OwnTable<model::CNS> cns;
-  OwnTable<model::ENV> env;
-  OwnTable<model::MND> mnd;
-  OwnTable<model::NVN> nvn;
-  OwnTable<model::PTUD> ptud;
-  OwnTable<model::VSV> vsv;
-  OwnTable<model::VSY> vsy;
-  OwnTable<model::CPR> cpr;
-  OwnTable<model::NOM> nom;
-  OwnTable<model::TNM> tnm;
-  OwnTable<model::EMV> emv;
-  OwnTable<model::TRC> trc;
-  OwnTable<model::DTR> dtr;
-  OwnTable<model::DTS> dts;
-  OwnTable<model::DTX> dtx;
-  OwnTable<model::MNDC> mndc;
-  OwnTable<model::CNV> cnv;
-  OwnTable<model::HSL> hsl;
-  OwnTable<model::EMPH> emph;
-  OwnTable<model::EMP> emp;
+  TableSet set;
+  // Used; a payroll class also opens its payrolls and their periods, a
+  // currency its conversions.
+  OwnTable<model::CPR> cpr{set, kTableFile | kTableLent};
+  OwnTable<model::NOM> nom{set, kTableFile | kTableLent};
+  OwnTable<model::TNM> tnm{set, kTableFile | kTableLent};
+  OwnTable<model::EMV> emv{set, kTableFile | kTableLent};
+  OwnTable<model::TRC> trc{set, kTableFile | kTableLent};
+  OwnTable<model::DTR> dtr{set, kTableFile | kTableLent};
+  OwnTable<model::DTS> dts{set, kTableFile | kTableLent};
+  OwnTable<model::DTX> dtx{set, kTableFile | kTableLent};
+  OwnTable<model::MNDC> mndc{set, kTableFile | kTableLent};
+  OwnTable<model::CNV> cnv{set, kTableFile | kTableLent};
+  OwnTable<model::HSL> hsl{set, kTableFile | kTableLent};
+  OwnTable<model::EMPH> emph{set, kTableFile | kTableLent};
+  OwnTable<model::EMP> emp{set, kTableFile | kTableLent};
+  // Opened through their relation managers, in this order.
+  OwnTable<model::CNM> cnm{set, kTableRelation | kTableLent, {&nom, &cpr}};
+  OwnTable<model::CNS> cns{set, kTableRelation | kTableLent};
+  OwnTable<model::ENV> env{set, kTableRelation | kTableLent};
+  OwnTable<model::MND> mnd{set, kTableRelation | kTableLent, {&mndc}};
+  OwnTable<model::NVN> nvn{set, kTableRelation | kTableLent};
+  OwnTable<model::PTUD> ptud{set, kTableRelation | kTableLent};
+  OwnTable<model::VSV> vsv{set, kTableRelation | kTableLent};
+  OwnTable<model::VSY> vsy{set, kTableRelation | kTableLent};
   // The fast entry's form buffer: the thread's second novelty buffer, kept
   // while the hub runs so that the fast entry shows at its next opening what
   // the previous one left.
   model::NVN a_nvn{"A_NVN"};
-
-  // A payroll class relates to its payrolls and their periods; a currency
-  // to its conversions.
-  RelationManager cnm_relation{cnm.file(), {&nom.file(), &cpr.file()}};
-  RelationManager cns_relation{cns.file(), {}};
-  RelationManager env_relation{env.file(), {}};
-  RelationManager mnd_relation{mnd.file(), {&mndc.file()}};
-  RelationManager nvn_relation{nvn.file(), {}};
-  RelationManager ptud_relation{ptud.file(), {}};
-  RelationManager vsv_relation{vsv.file(), {}};
-  RelationManager vsy_relation{vsy.file(), {}};
-
-  std::vector<RelationManager*> Relations() {
-    return {&cnm_relation, &cns_relation,  &env_relation, &mnd_relation,
-            &nvn_relation, &ptud_relation, &vsv_relation, &vsy_relation};
-  }
-  std::vector<FileManager*> UsedFiles() {
-    return {&cpr.file(), &nom.file(),  &tnm.file(), &emv.file(), &trc.file(),  &dtr.file(), &dts.file(),
-            &dtx.file(), &mndc.file(), &cnv.file(), &hsl.file(), &emph.file(), &emp.file()};
-  }
-  std::vector<Record*> Buffers() {
-    return {&cnm.buffer(), &cns.buffer(),  &env.buffer(), &mnd.buffer(), &nvn.buffer(),  &ptud.buffer(),
-            &vsv.buffer(), &vsy.buffer(),  &cpr.buffer(), &nom.buffer(), &tnm.buffer(),  &emv.buffer(),
-            &trc.buffer(), &dtr.buffer(),  &dts.buffer(), &dtx.buffer(), &mndc.buffer(), &cnv.buffer(),
-            &hsl.buffer(), &emph.buffer(), &emp.buffer(), &a_nvn};
-  }
+  std::optional<LentBuffers::Loan> a_nvn_loan;
 };
 
 class Hub : public SecuredWindow {
@@ -202,10 +164,11 @@ class Hub : public SecuredWindow {
     AddUpdateProcedure(kLookupBatch, std::string(kSlcEnvn));
     AddUpdateProcedure(kLookupAgreement, std::string(kSlcCnvab));
   }
-  ~Hub() override { ReleaseTables(); }
+  ~Hub() override {
+    if (tables_) tables_->set.Close();
+  }
 
   int Init() override;
-  int Kill() override;
   int TakeAccepted() override;
   // The agreement lookup takes the year, month and period as arguments.
   uint8_t Run(uint16_t number, uint8_t request) override;
@@ -229,7 +192,6 @@ class Hub : public SecuredWindow {
 
   void DefineWindow();
   int OpenTables();
-  void ReleaseTables();
 
   void VER_BOTONES();
   // Before an action that does not refresh first: the refresh validates the
@@ -271,8 +233,6 @@ class Hub : public SecuredWindow {
   LOC loc_;
   model::IN in_;
   std::unique_ptr<HubTables> tables_;
-  bool tables_opened_ = false;
-  std::vector<LentBuffers::Loan> loans_;
   bool ended_ = false;   // the clerk ended the procedure at a stop message
   bool failed_ = false;  // an unattended call could not be carried out
   ToolbarClass toolbar_;
@@ -360,27 +320,7 @@ int Hub::OpenTables() {
   w["?NOM:DESCRIPCION"].use = &tables_->nom.buffer().DESCRIPCION;
   w["?CPR:DESCRIPCION"].use = &tables_->cpr.buffer().DESCRIPCION;
   w["?ENV:DESCRIPCION"].use = &tables_->env.buffer().DESCRIPCION;
-  for (RelationManager* r : tables_->Relations()) {
-    if (r->Open() != kLevelBenign) return kLevelFatal;
-    AddOpenedRelation(*r);
-  }
-  for (FileManager* f : tables_->UsedFiles()) {
-    if (f->Open() != kLevelBenign) return kLevelFatal;
-  }
-  tables_opened_ = true;
-  // The procedures the hub opens on its thread reach these buffers: the
-  // period row of the context, and the row a selection list leaves.
-  for (Record* b : tables_->Buffers()) loans_.push_back(module().siblings().buffers().Lend(thread(), *b));
-  return kLevelBenign;
-}
-
-void Hub::ReleaseTables() {
-  if (!tables_) return;
-  loans_.clear();
-  if (tables_opened_) {
-    for (FileManager* f : tables_->UsedFiles()) f->Close();
-    tables_opened_ = false;
-  }
+  return SecuredWindow::OpenTables(tables_->set) == kLevelBenign ? kLevelBenign : kLevelFatal;
 }
 
 int Hub::Init() {
@@ -436,13 +376,6 @@ int Hub::Init() {
   ApplyControlSecurity();
   resizer_.Init(w);
   AddItem(resizer_);
-  return kLevelBenign;
-}
-
-int Hub::Kill() {
-  int level = SecuredWindow::Kill();
-  if (level != kLevelBenign) return level;
-  ReleaseTables();
   return kLevelBenign;
 }
 
