@@ -58,6 +58,7 @@
     opened: 0, // windows opened since the socket opened
     lastField: null, // the text field the clerk was last in, for Cut, Copy and Paste
     pointerFocus: false, // the next focus comes from a click, which places the caret itself
+    redrawing: false, // a window's controls are being replaced
   };
 
   // ---- small helpers -------------------------------------------------------
@@ -632,6 +633,9 @@
   // The first field of a window that takes input: shown, usable and not
   // read-only, in the window's order.
   const FIELD_SELECTOR = "input:not([disabled]):not([readonly]), select:not([disabled]), textarea:not([disabled]):not([readonly])";
+  function canFocus(e) {
+    return !!e && e.isConnected && !e.disabled && e.getClientRects().length > 0 && !e.closest("[hidden]");
+  }
   function takesInput(e) {
     return !!e && e.isConnected && !e.disabled && !e.readOnly && e.getClientRects().length > 0 && !e.closest("[hidden]");
   }
@@ -652,7 +656,7 @@
     if (!w || w.docked) return;
     let target = w.lastFocus && w.lastFocus.isConnected && w.body.contains(w.lastFocus) ? w.lastFocus : null;
     if (!target && w.data && w.data.focus > 0) target = focusableOf(w.body, w.data.focus);
-    if (target && !takesInput(target) && !target.matches("button, [tabindex]")) target = null;
+    if (target && (!canFocus(target) || (!takesInput(target) && !target.matches("button, [tabindex]")))) target = null;
     if (!target) target = firstField(w.body) || w.body.querySelector("button.btn:not([disabled]), .list[tabindex]");
     if (target) target.focus({ preventScroll: true });
   }
@@ -684,13 +688,13 @@
     w.title.textContent = data.title || "";
     w.frame.hidden = !!data.hidden;
     if (w.docked) {
-      w.body.replaceChildren(buildBody(data, previous));
+      redraw(w, data, previous);
       return;
     }
     // The window's size is its client area's; the frame adds its border.
     w.frame.style.width = data.width > 0 ? Math.round(data.width * DU_X) + 2 + "px" : "";
     w.body.style.height = data.height > 0 ? Math.round(data.height * DU_Y) + "px" : "";
-    w.body.replaceChildren(buildBody(data, previous));
+    redraw(w, data, previous);
     alignFields(w.body);
     for (const canvas of w.body.querySelectorAll(".canvas")) arrangeCanvas(canvas);
     // A window whose controls reach past its size grows to show them (up to
@@ -711,15 +715,23 @@
       if (tr) tr.scrollIntoView({ block: "nearest" });
     }
 
-    const focusChanged = first || !previous || previous.focus !== data.focus;
+    // A window that opened hidden and shows now is opening too.
+    const opening = first || !!(previous && previous.hidden && !data.hidden);
+    const focusChanged = opening || !previous || previous.focus !== data.focus;
     let target = null;
     if (focusChanged && data.focus > 0) target = focusableOf(w.body, data.focus);
+    // A field the window names that cannot take the focus (hidden,
+    // disabled, a display) gives way to the first one that can.
+    if (target && !canFocus(target)) target = null;
     if (!target && focusedId) target = focusableOf(w.body, focusedId);
-    if (target && first && !takesInput(target) && !target.matches("button, .list[tabindex]")) target = null;
-    if (!target && first) target = firstField(w.body) || w.body.querySelector("button.btn:not([disabled]), .list[tabindex]");
+    // The field the clerk was in went away (hidden, disabled): the first
+    // field that takes input stands in.
+    if (target && !canFocus(target)) target = firstField(w.body);
+    if (target && opening && !takesInput(target) && !target.matches("button, .list[tabindex]")) target = null;
+    if (!target && opening) target = firstField(w.body) || w.body.querySelector("button.btn:not([disabled]), .list[tabindex]");
     // A window that opens behind a message box gets its focus once answered.
-    if (target && first) w.lastFocus = target;
-    if (target && state.messages.size === 0 && (first || activeWindow() === w)) {
+    if (target && opening) w.lastFocus = target;
+    if (target && state.messages.size === 0 && (opening || activeWindow() === w)) {
       target.focus({ preventScroll: true });
       if (selection && !focusChanged && target.setSelectionRange && target.type !== "checkbox" && target.type !== "radio") {
         try {
@@ -728,6 +740,19 @@
           /* not a text input */
         }
       }
+    }
+  }
+
+  // Replaces a window's controls. A field the redraw takes away while the
+  // clerk types in it is not accepted for leaving: its text lives on in the
+  // field drawn in its place.
+  function redraw(w, data, previous) {
+    const body = buildBody(data, previous);
+    state.redrawing = true;
+    try {
+      w.body.replaceChildren(body);
+    } finally {
+      state.redrawing = false;
     }
   }
 
@@ -1085,6 +1110,7 @@
     // Leaving a field accepts it when its text is new: neither the text
     // last sent nor what the window holds.
     input.addEventListener("change", () => {
+      if (state.redrawing || !input.isConnected) return;
       if (!input.readOnly && state.sent.get(key) !== input.value && input.value !== (c.value || "")) accept();
     });
     return input;
@@ -1663,8 +1689,29 @@
     return top;
   }
 
+  // Tab and Shift+Tab go round the controls of the window the clerk is in,
+  // as in a dialog, never into another window.
+  function keepTabInWindow(ev) {
+    const at = document.activeElement;
+    const body = at && at.closest(".win-body");
+    if (!body) return;
+    const all = Array.from(body.querySelectorAll("input, select, textarea, button, .list[tabindex]")).filter(
+      (e) => e.tabIndex >= 0 && canFocus(e) && !e.closest("fieldset:disabled"),
+    );
+    if (!all.length) return;
+    const i = all.indexOf(at);
+    if (ev.shiftKey && i === 0) {
+      ev.preventDefault();
+      all[all.length - 1].focus();
+    } else if (!ev.shiftKey && i === all.length - 1) {
+      ev.preventDefault();
+      all[0].focus();
+    }
+  }
+
   function onKeyDown(ev) {
     if (state.messages.size || $("desktop").hidden) return;
+    if (ev.key === "Tab" && !ev.ctrlKey && !ev.altKey) keepTabInWindow(ev);
     const code = keycodeOf(ev);
     if (!code) return;
     const w = activeWindow();
@@ -1677,6 +1724,19 @@
       else cancelWindow(w);
       return;
     }
+    if (!alerted && ev.altKey && !ev.ctrlKey && /^Key[A-Z]$/.test(ev.code)) {
+      // Alt and the letter a button's caption marks press it.
+      const letter = ev.code.slice(3).toLowerCase();
+      const button = (w.data.controls || []).find(
+        (c) => c.kind === "button" && !c.hidden && !c.disabled && /&([^&])/.test(c.text || "") && /&([^&])/.exec(c.text)[1].toLowerCase() === letter,
+      );
+      if (button) {
+        ev.preventDefault();
+        acceptTyped(w);
+        send({ type: "accept", window: w.data.id, control: button.id, text: null });
+        return;
+      }
+    }
     if (!alerted) {
       // The browser's own use of a function key (help, search) is kept
       // away from the clerk's windows; F5 (reload) and F12 stay.
@@ -1685,11 +1745,17 @@
     }
     ev.preventDefault();
     ev.stopPropagation();
+    const control = acceptTyped(w);
+    send({ type: "key", window: w.data.id, control, keycode: code });
+  }
+
+  // A field of `w` whose text was typed is accepted first, so that a key or
+  // a button sees it. Answers the control the clerk is in, or 0.
+  function acceptTyped(w) {
     const holder = document.activeElement && w.body.contains(document.activeElement)
       ? document.activeElement.closest("[data-control]")
       : null;
     const control = holder ? Number(holder.dataset.control) : 0;
-    // A field whose text was typed is accepted first, so the key sees it.
     if (holder && control) {
       const key = keyOf(w.data.id, control);
       if (state.dirty.has(key)) {
@@ -1699,7 +1765,7 @@
         send({ type: "accept", window: w.data.id, control, text });
       }
     }
-    send({ type: "key", window: w.data.id, control, keycode: code });
+    return control;
   }
 
   document.addEventListener("DOMContentLoaded", start);
