@@ -454,6 +454,21 @@ TEST(BrowserScreenFiles, OpenFileSendsItsUrlFromTheOutputFolder) {
   EXPECT_EQ(sent.back()["inline"], false);
   EXPECT_TRUE(fs::exists(folder / outside.filename()));
   EXPECT_FALSE(screen.OpenFile((folder / "missing.pdf").string()));
+
+  // Only a file of the output folder waits for a download that replaces it.
+  const struct {
+    fs::path file;
+    bool staged;
+  } files[] = {
+      {folder / "listados" / "año 1.pdf", true},
+      {folder / "listados" / ".." / "listados" / "año 1.pdf", true},
+      {outside, false},
+      {folder / ".." / outside.filename(), false},
+      {folder / "missing.pdf", false},
+      {folder / "listados", false},
+  };
+  for (const auto& f : files) EXPECT_EQ(screen.StagesDownload(f.file.string()), f.staged) << f.file;
+  EXPECT_FALSE(BrowserScreen().StagesDownload(outside.string()));  // no output folder
   fs::remove_all(folder);
   fs::remove(outside);
 }

@@ -501,6 +501,23 @@ bool BrowserScreen::OpenFile(const std::string& path) {
   return true;
 }
 
+bool BrowserScreen::StagesDownload(const std::string& path) const {
+  namespace fs = std::filesystem;
+  std::optional<fs::path> folder;
+  {
+    std::lock_guard<std::mutex> lock(sender_mutex_);
+    folder = folder_;
+  }
+  if (!folder) return false;
+  std::error_code ec;
+  const fs::path base = fs::weakly_canonical(*folder, ec);
+  if (ec) return false;
+  const fs::path file = fs::weakly_canonical(path, ec);
+  if (ec || !fs::is_regular_file(file, ec)) return false;
+  auto [b, f] = std::mismatch(base.begin(), base.end(), file.begin(), file.end());
+  return b == base.end() && f != file.end();
+}
+
 std::string BrowserScreen::Refuse(std::string reason) {
   {
     std::lock_guard<std::mutex> updates(updates_mutex_);

@@ -65,6 +65,9 @@ class BrowserScreen final : public Screen {
   std::optional<MessageButton> ShowMessage(const MessageBoxSpec& box, int thread) override;
   MessageButton AwaitAnswer(int thread) override;
   bool OpenFile(const std::string& path) override;
+  // True for a file inside the clerk's output folder, once ".." and
+  // symlinks are resolved.
+  bool StagesDownload(const std::string& path) const override;
   void Cancel() override;
 
   // One message of the browser. Answers "" when taken, else why it was
@@ -114,7 +117,7 @@ class BrowserScreen final : public Screen {
   std::string Refuse(std::string reason);
   std::string Answer(int thread, const std::string& button);
 
-  std::mutex sender_mutex_;  // guards sender_, session_, folder_ and photos_
+  mutable std::mutex sender_mutex_;  // guards sender_, session_, folder_ and photos_
   Sender sender_;
   Session* session_ = nullptr;
   std::optional<std::filesystem::path> folder_;

@@ -30,6 +30,10 @@ class Screen {
   // A generated file handed to the launcher: the browser opens or downloads
   // it, the scripted screen records it.
   virtual bool OpenFile(const std::string& path) = 0;
+  // Whether `path` lies in the screen's own output folder, which only holds
+  // files on their way to the clerk (the browser's downloads): a new file
+  // there replaces an old one without asking.
+  virtual bool StagesDownload(const std::string& path) const { return false; }
   virtual void Beep() {}
   virtual void SetClipboard(const std::string& text) { clipboard_ = text; }
   virtual std::string Clipboard() const { return clipboard_; }

@@ -175,8 +175,10 @@ class ExportDialog : public WindowManager {
     std::error_code ec;
     fs::path folder = path.parent_path();
     if (folder.empty() || !fs::is_directory(folder, ec)) return Refuse(kExportNoFolderText, folder.string());
-    // A folder under that name is not replaced: the writing reports it.
+    // A folder under that name is not replaced: the writing reports it. A
+    // file that only waits to be downloaded again is replaced without asking.
     if (fs::exists(path, ec) && !fs::is_directory(path, ec) &&
+        !session().screen().StagesDownload(path.string()) &&
         Message(std::string(kExportReplaceText) + "|" + path.string(), std::string(kExportCaption),
                 MessageIcon::kQuestion, kButtonYes | kButtonNo, kButtonNo) != kButtonYes)
       return kLevelNotify;

@@ -115,6 +115,18 @@ test("a clerk records a novelty in the form and one in the fast entry, sees both
     assert.equal(bytes.subarray(0, 2).toString("latin1"), "PK", "an .xlsx is a zip");
     assert.ok(bytes.includes("xl/worksheets/"), "the zip holds a worksheet");
     await dialog.waitFor({ state: "detached" });
+    // The same export again replaces the file the clerk already has, and
+    // downloads it without a question.
+    await pressButton(browse, "Exportar");
+    const again = windowTitled(page, "Exportar - " + BROWSE);
+    await again.waitFor();
+    await control(again, "?EXP:FORMATO").selectOption({ label: "Excel" });
+    await page.waitForFunction(() => document.querySelector('[data-label="?EXP:ARCHIVO"]')?.value.endsWith(".xlsx"));
+    const second = page.waitForEvent("download");
+    await pressButton(again, "Exportar");
+    assert.equal((await second).suggestedFilename(), download.suggestedFilename());
+    await again.waitFor({ state: "detached" });
+    assert.equal(await page.locator(".msgbox").count(), 0);
     await pressButton(browse, "Salir");
     await browse.waitFor({ state: "detached" });
 
