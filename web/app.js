@@ -330,6 +330,8 @@
   }
 
   function fieldForEdit() {
+    const at = document.activeElement;
+    if (at && at.matches("input, textarea") && at.closest(".win-body")) return at;
     const f = state.lastField;
     return f && f.isConnected && !f.disabled ? f : null;
   }
@@ -1313,6 +1315,8 @@
         const e = build(ctx, child);
         if (e) drop.appendChild(e);
       }
+      // Opening a menu leaves the focus (and the text chosen) in the field.
+      head.addEventListener("pointerdown", (ev) => ev.preventDefault());
       head.addEventListener("click", (ev) => {
         ev.stopPropagation();
         const open = !menu.classList.contains("open");

@@ -3,6 +3,7 @@
 // replaced by typing; the frame's window list bringing a hidden menu tree
 // back; a long list drawn a page at a time as the clerk scrolls.
 import assert from "node:assert/strict";
+import { spawnSync } from "node:child_process";
 import { test } from "node:test";
 
 import { HUB, TREE, lookUp, openHub } from "./hub-steps.mjs";
@@ -180,5 +181,48 @@ test("a long list holds one page of rows and asks for the page the clerk scrolls
     await win.locator("td", { hasText: new RegExp(`^fila ${ask.first}$`) }).waitFor();
     assert.equal(await rows.count(), PAGE);
     assert.ok(await win.locator("td", { hasText: /^fila 2500$/ }).isVisible());
+  });
+});
+
+test("a clerk without rights is told so in a line, not shown an empty desktop", async () => {
+  const prepare = (db) => spawnSync("sqlite3", [db, "DELETE FROM ZDE;"]);
+  await withClerk({ prepare }, async (clerk) => {
+    const page = clerk.page;
+    await signIn(clerk);
+    await page.locator("#empty-note", { hasText: "No tiene derecho" }).waitFor();
+    assert.equal(await page.locator("#area section.win").count(), 0);
+  });
+});
+
+test("Cut, Copy and Paste of the Edit menu act on the field, and a procedure's text reaches the clipboard", async () => {
+  await withClerk({}, async (clerk, server, browser) => {
+    await browser.context.grantPermissions(["clipboard-read", "clipboard-write"], { origin: server.url });
+    const page = clerk.page;
+    await signIn(clerk);
+    const tree = windowNamed(page, TREE);
+    const find = control(tree, "?LOC:FIND");
+    await find.fill("Consultas");
+    await find.selectText();
+    const edit = async (item) => {
+      await page.locator(".framebar .menu-head", { hasText: "Editar" }).click();
+      await page.locator(".framebar .menu-item", { hasText: item }).click();
+    };
+    const clipboard = () => page.evaluate(() => navigator.clipboard.readText());
+    await edit("Cut");
+    await page.waitForFunction(async () => (await navigator.clipboard.readText()) === "Consultas");
+    assert.equal(await find.inputValue(), "");
+    await edit("Paste");
+    await page.waitForFunction(() => document.querySelector('[data-label="?LOC:FIND"]').value === "Consultas");
+    await find.evaluate((e) => e.setSelectionRange(0, 4));
+    await edit("Copy");
+    await page.waitForFunction(async () => (await navigator.clipboard.readText()) === "Cons");
+    assert.equal(await find.inputValue(), "Consultas");
+
+    // A statement the server copies for the clerk.
+    clerk.toPage({ type: "clipboard", text: "SELECT * FROM EMP WHERE EMP.TIPO_NOM = '01'" });
+    await page.waitForFunction(
+      async () => (await navigator.clipboard.readText()) === "SELECT * FROM EMP WHERE EMP.TIPO_NOM = '01'",
+    );
+    assert.equal(await clipboard(), "SELECT * FROM EMP WHERE EMP.TIPO_NOM = '01'");
   });
 });
