@@ -656,7 +656,8 @@
   // the window names, else its first field that takes input.
   function focusWindow(w) {
     if (!w || w.docked) return;
-    let target = w.lastFocus && w.lastFocus.isConnected && w.body.contains(w.lastFocus) ? w.lastFocus : null;
+    // By control, since a redraw replaces the elements.
+    let target = w.lastFocus ? focusableOf(w.body, w.lastFocus) : null;
     if (!target && w.data && w.data.focus > 0) target = focusableOf(w.body, w.data.focus);
     if (target && (!canFocus(target) || (!takesInput(target) && !target.matches("button, [tabindex]")))) target = null;
     if (!target) target = firstField(w.body) || w.body.querySelector("button.btn:not([disabled]), .list[tabindex]");
@@ -732,7 +733,7 @@
     if (target && opening && !takesInput(target) && !target.matches("button, .list[tabindex]")) target = null;
     if (!target && opening) target = firstField(w.body) || w.body.querySelector("button.btn:not([disabled]), .list[tabindex]");
     // A window that opens behind a message box gets its focus once answered.
-    if (target && opening) w.lastFocus = target;
+    if (target && opening) w.lastFocus = controlOf(target);
     if (target && state.messages.size === 0 && (opening || activeWindow() === w)) {
       target.focus({ preventScroll: true });
       if (selection && !focusChanged && target.setSelectionRange && target.type !== "checkbox" && target.type !== "radio") {
@@ -778,6 +779,11 @@
         if (row.classList.contains("field-row")) widest = Math.max(widest, row.firstElementChild.scrollWidth);
       box.style.setProperty("--prompt-width", Math.ceil(widest) + "px");
     }
+  }
+
+  function controlOf(e) {
+    const holder = e && e.closest("[data-control]");
+    return holder ? Number(holder.dataset.control) : 0;
   }
 
   function focusableOf(body, controlId) {
@@ -1652,7 +1658,9 @@
     const t = ev.target;
     for (const w of state.windows.values()) {
       if (w.docked || !w.body.contains(t)) continue;
-      w.lastFocus = t;
+      // A button (a lookup's "...") is not where the clerk goes back to:
+      // the field before it is.
+      if (t.matches("input, select, textarea, .list")) w.lastFocus = controlOf(t);
       if (t.matches("input, textarea")) state.lastField = t;
     }
     const text = t.tagName === "INPUT" && (t.type === "text" || t.type === "password");

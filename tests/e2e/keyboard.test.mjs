@@ -116,6 +116,17 @@ test("Escape cancels, the locator's code is replaced by typing, the window list 
       return win && win.querySelector(".win-title-text").textContent.startsWith(title);
     }, HUB);
 
+    // A lookup left with Escape takes the clerk back to the field it serves.
+    const windows = page.locator("section.win");
+    const count = await windows.count();
+    await control(hub, "?GLO:ENVIO").click();
+    await control(hub, "?CallLookup:3").click();
+    const lookup = windows.nth(count);
+    await lookup.waitFor();
+    await page.keyboard.press("Escape");
+    await lookup.waitFor({ state: "detached" });
+    await page.waitForFunction(() => document.activeElement?.dataset.label === "?GLO:ENVIO");
+
     // The tree hides itself; the frame's window list shows it again.
     const tree = windowNamed(page, TREE);
     await control(tree, "?BUTTON4").click();
