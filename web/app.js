@@ -383,6 +383,7 @@
     const height = area.clientHeight;
     if (action === ACTION.cascade) {
       shown.forEach((w, i) => {
+        untile(w);
         w.frame.style.left = 16 + i * 26 + "px";
         w.frame.style.top = 16 + i * 26 + "px";
         bringToFront(w.frame);
@@ -397,17 +398,26 @@
       shown.forEach((w, i) => {
         w.frame.style.left = (i % columns) * tileW + "px";
         w.frame.style.top = Math.floor(i / columns) * tileH + "px";
-        w.frame.style.maxWidth = tileW - 4 + "px";
-        w.body.style.maxHeight = Math.max(80, tileH - 40) + "px";
+        w.tile = { width: tileW - 4, height: Math.max(80, tileH - 40) };
+        sizeToTile(w);
       });
     } else if (action === ACTION.arrange) {
       // Back inside the desktop, each at its own size.
       for (const w of shown) {
-        w.frame.style.maxWidth = "";
-        w.body.style.maxHeight = "";
+        untile(w);
         fitInArea(w);
       }
     }
+  }
+
+  // A tiled window keeps to its tile, also when it is drawn again.
+  function sizeToTile(w) {
+    w.frame.style.maxWidth = (w.tile ? w.tile.width : $("area").clientWidth) + "px";
+    w.body.style.maxHeight = w.tile ? w.tile.height + "px" : "";
+  }
+  function untile(w) {
+    w.tile = null;
+    sizeToTile(w);
   }
 
   // Moves a window back inside the desktop area where it reaches past it.
@@ -704,8 +714,9 @@
     // the desktop's size; beyond it the window scrolls).
     if (w.body.scrollHeight > w.body.clientHeight + 1) w.body.style.height = w.body.scrollHeight + "px";
     if (w.body.scrollWidth > w.body.clientWidth + 1) w.frame.style.width = w.body.scrollWidth + 2 + "px";
-    // Never wider than the desktop; taller windows scroll inside (CSS).
-    w.frame.style.maxWidth = $("area").clientWidth + "px";
+    // Never wider than the desktop (or its tile); taller windows scroll
+    // inside (CSS).
+    sizeToTile(w);
     if (first) fitInArea(w);
 
     for (const s of w.body.querySelectorAll(".list-scroll"))

@@ -138,9 +138,23 @@ test("Escape cancels, the locator's code is replaced by typing, the window list 
     await entry.click();
     await tree.waitFor({ state: "visible" });
     // Picking a shown window brings it to the front.
-    await page.locator(".framebar .menu-head", { hasText: "Ventana" }).click();
-    await page.locator(".framebar .window-item", { hasText: HUB }).click();
+    const windowMenu = async (item) => {
+      await page.locator(".framebar .menu-head", { hasText: "Ventana" }).click();
+      await page.locator(".framebar .menu-item", { hasText: item }).first().click();
+    };
+    await windowMenu(HUB);
     await windowNamed(page, HUB).and(page.locator("section.win.active")).waitFor();
+
+    // Tile sets the windows side by side; Cascade stacks them again.
+    const boxes = async () => [await tree.boundingBox(), await windowNamed(page, HUB).boundingBox()];
+    await windowMenu("Tile");
+    let [a, b] = await boxes();
+    const apart = a.x + a.width <= b.x || b.x + b.width <= a.x || a.y + a.height <= b.y || b.y + b.height <= a.y;
+    assert.ok(apart, `tiled windows do not overlap: ${JSON.stringify([a, b])}`);
+    await windowMenu("Cascade");
+    [a, b] = await boxes();
+    assert.equal(b.x - a.x, 26);
+    assert.equal(b.y - a.y, 26);
   });
 });
 
