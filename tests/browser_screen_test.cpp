@@ -9,6 +9,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <thread>
 
@@ -338,15 +339,27 @@ class BrowserScreenLongListTest : public BrowserScreenTest {
         std::count_if(sent_.begin(), sent_.end(), [](const json& j) { return j["type"] == "window"; }));
   }
 
-  // Waits for the window text that a throttled update sends later.
-  json ListAfterUpdate() {
-    std::this_thread::sleep_for(BrowserScreen::kUpdateInterval * 2);
+  // Waits until `ready` holds, for a throttled update sent later.
+  bool Eventually(const std::function<bool()>& ready) {
+    for (int i = 0; i < 500 && !ready(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return ready();
+  }
+
+  // The list as the window text after the `before`th one shows it.
+  json ListAfterUpdate(size_t before) {
+    EXPECT_TRUE(Eventually([&] { return WindowTexts() > before; }));
     return ControlOf("?List");
   }
 
-  std::string Rows(json first) {
-    return Send(
-        {{"type", "rows"}, {"window", WindowId()}, {"control", ControlOf("?List")["id"]}, {"first", first}});
+  // Asks for the page at `first`; answers the window texts sent before.
+  size_t Rows(json first) {
+    const size_t before = WindowTexts();
+    EXPECT_EQ(Send({{"type", "rows"},
+                    {"window", WindowId()},
+                    {"control", ControlOf("?List")["id"]},
+                    {"first", first}}),
+              "");
+    return before;
   }
 };
 
@@ -367,8 +380,7 @@ TEST_F(BrowserScreenLongListTest, ALongListGoesOutAPageAtATime) {
   } asks[] = {{2500, 2500}, {1, 1}, {99999, last_first}, {0, 1}, {-5, 1}, {4950, last_first}};
   for (const auto& ask : asks) {
     SCOPED_TRACE(ask.first.dump());
-    EXPECT_EQ(Rows(ask.first), "");
-    list = ListAfterUpdate();
+    list = ListAfterUpdate(Rows(ask.first));
     EXPECT_EQ(list["first_row"], ask.shown_first);
     EXPECT_EQ(list["rows"].size(), BrowserScreen::kListPageRows);
     EXPECT_EQ(list["rows"][0][0], "fila " + std::to_string(ask.shown_first));
@@ -376,13 +388,13 @@ TEST_F(BrowserScreenLongListTest, ALongListGoesOutAPageAtATime) {
   }
 
   // The clerk picks a row far below: the page follows the selection.
+  size_t before = WindowTexts();
   EXPECT_EQ(Send({{"type", "select"}, {"window", WindowId()}, {"control", list["id"]}, {"row", 4000}}), "");
-  list = ListAfterUpdate();
+  list = ListAfterUpdate(before);
   EXPECT_EQ(list["selected_row"], 4000);
   EXPECT_EQ(list["first_row"], 4000 - BrowserScreen::kListPageRows / 4);
   // Scrolling away keeps the selection but shows the rows asked for.
-  EXPECT_EQ(Rows(101), "");
-  list = ListAfterUpdate();
+  list = ListAfterUpdate(Rows(101));
   EXPECT_EQ(list["first_row"], 101);
   EXPECT_EQ(list["selected_row"], 4000);
 
@@ -413,7 +425,7 @@ TEST_F(BrowserScreenLongListTest, ARunsUpdatesAreCoalesced) {
   const auto start = std::chrono::steady_clock::now();
   EXPECT_EQ(Send(Accept("?Run")), "");
   const auto took = std::chrono::steady_clock::now() - start;
-  std::this_thread::sleep_for(BrowserScreen::kUpdateInterval * 3);
+  EXPECT_TRUE(Eventually([&] { return ControlOf("?LOC:ROWS")["value"] == "  150"; }));
   const size_t sent = WindowTexts() - before;
   const size_t allowed =
       BrowserScreen::kUpdateBurst + 2 + static_cast<size_t>(took / BrowserScreen::kUpdateInterval);
