@@ -1,5 +1,7 @@
 #include "capture/frm_nvn.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cstdlib>
 
 #include "capture/novelty_period.h"
@@ -88,10 +90,25 @@ NoveltyForm::~NoveltyForm() {
   if (tables_) tables_->set.Close();
 }
 
+namespace {
+
+// The characters an entry's picture shows: "@s20" 20, "@n-15.4" 15, a date 10.
+int PictureChars(std::string_view picture) {
+  if (picture.size() > 1 && (picture[1] == 'd' || picture[1] == 'D')) return 10;
+  size_t i = 0;
+  while (i < picture.size() && !std::isdigit(static_cast<unsigned char>(picture[i]))) ++i;
+  int chars = 0;
+  while (i < picture.size() && std::isdigit(static_cast<unsigned char>(picture[i])))
+    chars = chars * 10 + (picture[i++] - '0');
+  return chars;
+}
+
+}  // namespace
+
 void NoveltyForm::DefineWindow() {
   Window& w = window();
   model::NVN& n = nvn();
-  w.width = 420;
+  w.width = 430;
   w.height = 330;
   Control& sheet = w.Add(ControlKind::kSheet, "?SHEET1");
   Control& tab = w.Add(ControlKind::kTab, "?TAB1", sheet.id());
@@ -177,20 +194,47 @@ void NoveltyForm::DefineWindow() {
       {"Turno :", "?NVN:TURNO", "@s2", ControlKind::kEntry, "?CallLookup:3"},
       {"Observación :", "?NVN:OBSERVACION", "@s255", ControlKind::kText, nullptr},
   };
+  // The entries in two columns, so that the form fits its window: the
+  // novelty's own on the left; the labour, the dimensions and the general
+  // tables on the right; the remark across both below them.
+  constexpr int kLeft = 8, kColumnWidth = 210, kEntry = 84, kEntryWidth = 96, kButton = 184;
+  const int top = y;
+  int x = kLeft;
+  int bottom = y;
   for (const EntrySpec& e : entries) {
-    y += 12;
     std::string label = e.label;
-    if (e.prompt) prompt(label + ":PROMPT", e.prompt);
+    if (label == "?NVN:LABOR") {
+      x = kLeft + kColumnWidth;
+      y = top;
+    } else if (label == "?NVN:OBSERVACION") {
+      x = kLeft;
+      y = bottom;
+    }
+    y += 12;
+    bottom = std::max(bottom, y);
+    if (e.prompt) {
+      prompt(label + ":PROMPT", e.prompt);
+      w.controls().back()->x = x;
+    }
     Control& c = w.Add(e.kind, label);
     c.use = n.FindField(label.substr(1));
     c.picture = e.picture;
-    c.x = 90;
+    c.x = x + kEntry;
     c.y = y;
+    c.width = std::min(PictureChars(e.picture) * 5 + 6, kEntryWidth);
+    c.height = 10;
+    if (e.kind == ControlKind::kText) {
+      c.width = 2 * kColumnWidth - kEntry - 8;
+      c.height = 20;
+      y += 10;
+    }
     if (e.button) {
       Control& b = w.Add(ControlKind::kButton, e.button);
       b.text = "...";
-      b.x = 200;
+      b.x = x + kButton;
       b.y = y;
+      b.width = 12;
+      b.height = 10;
     }
   }
   // A novelty is always of a concept.

@@ -144,6 +144,18 @@ void FastEntryWindow::ShowControls(const std::vector<std::string_view>& labels, 
     if (Control* c = window().Find(l)) c->SetHidden(!shown);
 }
 
+// The fast entry's layout in dialog units: the form in two columns of rows
+// (the entries of the novelty on the left, the dimensions on the right), the
+// photo right of them, then the actions and the list, all inside 484 x 329.
+namespace layout {
+constexpr int kLeft = 6, kRight = 196;  // the two columns of the form
+constexpr int kEntry = 76;              // the entry right of its prompt
+constexpr int kButton = 174;            // the lookup button
+constexpr int kEntryWidth = 96;         // the widest entry of a column
+constexpr int kFirstRow = 28, kRowPitch = 11;
+constexpr int kNotesRow = 210, kActionsRow = 224, kListRow = 242, kListHeight = 82;
+}  // namespace layout
+
 void FastEntryWindow::DefineWindow() {
   Window& w = window();
   w.width = 484;
@@ -156,34 +168,54 @@ void FastEntryWindow::DefineWindow() {
     c.y = y;
   };
   // Fields are bound to the form buffer once the tables are made (Init).
-  auto entry = [&](ControlKind kind, std::string label, std::string picture, int chars, int parent) {
+  auto entry = [&](ControlKind kind, std::string label, std::string picture, int chars,
+                   int parent) -> Control& {
     Control& c = w.Add(kind, std::move(label), parent);
     c.picture = std::move(picture);
-    c.x = x + 70;
+    c.x = x + layout::kEntry;
     c.y = y;
-    c.width = chars * 5 + 6;
+    c.width = std::min(chars * 5 + 6, layout::kEntryWidth);
     c.height = 10;
+    return c;
   };
   auto button = [&](std::string label, std::string_view text, int parent) {
     Control& c = w.Add(ControlKind::kButton, std::move(label), parent);
     c.text = std::string(text);
-    c.x = x + 180;
+    c.x = x + layout::kButton;
     c.y = y;
     c.width = 12;
-    c.height = 12;
+    c.height = 10;
   };
 
-  // The header line.
-  entry(ControlKind::kString, "?A_NVN:NUMERO", "@n07", 7, 0);
-  prompt("?NOMINA:PROMPT", "Nomina :", 0);
-  entry(ControlKind::kString, "?A_NVN:TIPO_NOM", "@s2", 2, 0);
-  entry(ControlKind::kString, "?A_NVN:CLASE_NOM", "@s2", 2, 0);
-  prompt("?PERIODO:PROMPT", "Período :", 0);
-  entry(ControlKind::kString, "?A_NVN:ANO", "@s4", 4, 0);
-  entry(ControlKind::kString, "?A_NVN:MES", "@s2", 2, 0);
-  entry(ControlKind::kString, "?A_NVN:PERIODO", "@s2", 2, 0);
-  prompt("?ENVIO:PROMPT", "Envio :", 0);
-  entry(ControlKind::kString, "?A_NVN:ENVIO", "@s2", 2, 0);
+  // The header line: the consecutive number, then the payroll, period and
+  // batch, each after its prompt.
+  auto header = [&](std::string label, std::string picture, int chars) {
+    Control& c = w.Add(ControlKind::kString, std::move(label));
+    c.picture = std::move(picture);
+    c.x = x;
+    c.y = y;
+    c.width = chars * 5 + 4;
+    c.height = 10;
+    x += c.width;
+  };
+  auto header_prompt = [&](std::string label, std::string_view text, int width) {
+    prompt(std::move(label), text, 0);
+    w.controls().back()->width = width;
+    x += width;
+  };
+  header("?A_NVN:NUMERO", "@n07", 7);
+  x += 8;
+  header_prompt("?NOMINA:PROMPT", "Nomina :", 32);
+  header("?A_NVN:TIPO_NOM", "@s2", 2);
+  header("?A_NVN:CLASE_NOM", "@s2", 2);
+  x += 8;
+  header_prompt("?PERIODO:PROMPT", "Período :", 36);
+  header("?A_NVN:ANO", "@s4", 4);
+  header("?A_NVN:MES", "@s2", 2);
+  header("?A_NVN:PERIODO", "@s2", 2);
+  x += 8;
+  header_prompt("?ENVIO:PROMPT", "Envio :", 30);
+  header("?A_NVN:ENVIO", "@s2", 2);
 
   // The upper sheet with the form.
   Control& sheet = w.Add(ControlKind::kSheet, "?SHEET1");
@@ -191,41 +223,65 @@ void FastEntryWindow::DefineWindow() {
   tab.text = "Por Número";
   sheet.selected_tab = tab.id();
   const int p = tab.id();
+  auto column = [&](int left) {
+    x = left;
+    y = layout::kFirstRow - layout::kRowPitch;
+  };
   auto row = [&](std::string_view field, std::string_view text, ControlKind kind, std::string picture,
                  int chars, std::string_view lookup) {
-    y += 14;
+    y += layout::kRowPitch;
     std::string label = "?A_NVN:" + std::string(field);
     prompt(label + std::string(kPromptSuffixLabel), text, p);
     entry(kind, label, std::move(picture), chars, p);
     if (!lookup.empty()) button(std::string(lookup), "...", p);
   };
+  // A display on a row of its own, under the entry it describes.
+  auto display = [&](std::string_view label, std::string picture, int chars) {
+    y += layout::kRowPitch;
+    Control& c = entry(ControlKind::kString, std::string(label), std::move(picture), chars, p);
+    c.width = layout::kButton + 12 - layout::kEntry;
+  };
+  column(layout::kLeft);
   row("CONVENIO", "Convenio :", ControlKind::kEntry, "@s20", 20, kAgreementButton);
-  entry(ControlKind::kString, std::string(kAgreementConcept), "@s12", 12, p);
+  display(kAgreementConcept, "@s12", 12);
   row("CNSEMPZ", "Cns Convenio :", ControlKind::kEntry, "@n-14", 14, kConsecutiveButton);
   row("F_NOVEDAD", "Fecha de Novedad :", ControlKind::kSpin, "@d6.", 10, "");
   row("EMPLEADO", "Empleado :", ControlKind::kEntry, "@s21", 21, kEmployeeButton);
-  entry(ControlKind::kString, std::string(kEmployeeName), "@s45", 45, p);
+  display(kEmployeeName, "@s45", 45);
   row("CONCEPTO", "Concepto :", ControlKind::kEntry, "@s4", 4, kConceptButton);
-  entry(ControlKind::kString, std::string(kConceptText), "@s20", 20, p);
+  display(kConceptText, "@s20", 20);
   row("F_P_LIQ", "Fecha de Liquidación :", ControlKind::kSpin, "@d6.", 10, "");
   row("HORAS", "Horas :", ControlKind::kEntry, "@n-15.4", 15, "");
   row("VALOR", "Valor :", ControlKind::kEntry, "@n15.2", 15, "");
   row("CANTIDAD", "Cantidad :", ControlKind::kEntry, "@n11.2", 11, "");
+  column(layout::kRight);
   for (const DimensionRow& d : kDimensionRows) {
     const DimensionKind* kind = FindDimensionKind(d.kind);
     DimensionControls controls = ControlsOf(DimensionWindow::kFastEntry, *kind);
-    y += 14;
+    y += layout::kRowPitch;
     prompt(controls.prompt, d.prompt, p);
     entry(ControlKind::kEntry, controls.entry, "@s" + std::to_string(d.chars), d.chars, p);
     button(controls.button, "...", p);
   }
+  // The rows after the dimensions continue the left column below the
+  // novelty's own entries.
+  column(layout::kLeft);
+  y += 12 * layout::kRowPitch;
   row("N_PRESTAMO", "# del Préstamo :", ControlKind::kEntry, "@s12", 12, kAccountButton);
   row("CUOTA_P", "Cuota", ControlKind::kEntry, "@s3", 3, "");
   row("OFICIO", "Oficio :", ControlKind::kEntry, "@s12", 12, kTradeButton);
+  column(layout::kRight);
+  y += 14 * layout::kRowPitch;
   row("LABOR", "Labor :", ControlKind::kEntry, "@s4", 4, kLabourButton);
   row("SUERTE", "Suerte :", ControlKind::kEntry, "@s8", 8, kPlotButton);
+  column(layout::kLeft);
+  y += 15 * layout::kRowPitch;
   row("EQUIPO", "Equipo :", ControlKind::kEntry, "@s8", 8, kEquipmentButton);
-  row("OBSERVACION", "Observacion :", ControlKind::kEntry, "@s255", 60, "");
+  x = layout::kLeft;
+  y = layout::kNotesRow;
+  prompt("?A_NVN:OBSERVACION" + std::string(kPromptSuffixLabel), "Observacion :", p);
+  entry(ControlKind::kEntry, "?A_NVN:OBSERVACION", "@s255", 60, p).width =
+      layout::kRight + layout::kButton + 12 - layout::kLeft - layout::kEntry;
 
   // The photo and the query button right of the sheet.
   x = 400;
@@ -253,7 +309,7 @@ void FastEntryWindow::DefineWindow() {
     c.text = std::string(a.text);
     c.icon = std::string(a.icon);
     c.x = bx;
-    c.y = 200;
+    c.y = layout::kActionsRow;
     c.width = 60;
     c.height = 14;
     bx += 64;
@@ -265,9 +321,9 @@ void FastEntryWindow::DefineWindow() {
   sheet2.selected_tab = tab2.id();
   Control& list = w.Add(ControlKind::kList, std::string(kList), tab2.id());
   list.x = 8;
-  list.y = 220;
+  list.y = layout::kListRow;
   list.width = 468;
-  list.height = 100;
+  list.height = layout::kListHeight;
   struct Column {
     std::string_view heading, picture;
     int width;

@@ -5,9 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <thread>
 
@@ -276,6 +278,173 @@ TEST_F(BrowserScreenTest, EndingTheSessionReleasesAWaitingMessage) {
   EXPECT_EQ(trace_.back(), "answer No");
 }
 
+// A list of `rows` numbered rows, and a button that counts in the note as a
+// long run does: a change and a yield per step.
+class LongListForm : public WindowManager {
+ public:
+  LongListForm(ThreadContext& thread, Locals& locals, size_t rows)
+      : WindowManager(thread, "Lista larga"), locals_(locals), rows_(rows) {}
+
+  int Init() override {
+    int level = WindowManager::Init();
+    if (level != kLevelBenign) return level;
+    Window& w = window();
+    Control& list = w.Add(ControlKind::kList, "?List");
+    for (size_t i = 1; i <= rows_; ++i) {
+      line_.NAME = "fila " + std::to_string(i);
+      lines_.Add();
+    }
+    list.queue = &lines_;
+    list.columns.push_back(ListColumn{});
+    Control& note = w.Add(ControlKind::kEntry, "?LOC:ROWS");
+    note.use = &locals_.ROWS;
+    note.picture = "@n5";
+    w.Add(ControlKind::kButton, "?Run").text = "Contar";
+    w.Open();
+    return kLevelBenign;
+  }
+
+  int TakeAccepted() override {
+    if (window().Get(field())->label() == "?Run") {
+      for (int i = 1; i <= 150; ++i) {
+        locals_.ROWS = i;
+        window().Display();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        thread().session().Yield(thread());
+      }
+    }
+    return WindowManager::TakeAccepted();
+  }
+
+ private:
+  Locals& locals_;
+  size_t rows_;
+  Line line_;
+  Queue lines_{line_};
+};
+
+class BrowserScreenLongListTest : public BrowserScreenTest {
+ protected:
+  void OpenList(size_t rows) {
+    session_->Start([this, rows](ThreadContext& thread) {
+      LongListForm form(thread, locals_, rows);
+      form.Run();
+    });
+    ASSERT_TRUE(session_->WaitIdle(10000));
+  }
+
+  size_t WindowTexts() {
+    std::lock_guard<std::mutex> lock(sent_mutex_);
+    return static_cast<size_t>(
+        std::count_if(sent_.begin(), sent_.end(), [](const json& j) { return j["type"] == "window"; }));
+  }
+
+  // Waits until `ready` holds, for a throttled update sent later.
+  bool Eventually(const std::function<bool()>& ready) {
+    for (int i = 0; i < 500 && !ready(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return ready();
+  }
+
+  // The list as the window text after the `before`th one shows it.
+  json ListAfterUpdate(size_t before) {
+    EXPECT_TRUE(Eventually([&] { return WindowTexts() > before; }));
+    return ControlOf("?List");
+  }
+
+  // Asks for the page at `first`; answers the window texts sent before.
+  size_t Rows(json first) {
+    const size_t before = WindowTexts();
+    EXPECT_EQ(Send({{"type", "rows"},
+                    {"window", WindowId()},
+                    {"control", ControlOf("?List")["id"]},
+                    {"first", first}}),
+              "");
+    return before;
+  }
+};
+
+// A long list goes out a page at a time with its count; the browser asks
+// for the page it scrolls to, and a selection outside the page moves it.
+TEST_F(BrowserScreenLongListTest, ALongListGoesOutAPageAtATime) {
+  OpenList(5000);
+  json list = ControlOf("?List");
+  EXPECT_EQ(list["row_count"], 5000);
+  EXPECT_EQ(list["first_row"], 1);
+  ASSERT_EQ(list["rows"].size(), BrowserScreen::kListPageRows);
+  EXPECT_EQ(list["rows"][0][0], "fila 1");
+
+  const size_t last_first = 5000 - BrowserScreen::kListPageRows + 1;
+  const struct {
+    json first;
+    size_t shown_first;
+  } asks[] = {{2500, 2500}, {1, 1}, {99999, last_first}, {0, 1}, {-5, 1}, {4950, last_first}};
+  for (const auto& ask : asks) {
+    SCOPED_TRACE(ask.first.dump());
+    list = ListAfterUpdate(Rows(ask.first));
+    EXPECT_EQ(list["first_row"], ask.shown_first);
+    EXPECT_EQ(list["rows"].size(), BrowserScreen::kListPageRows);
+    EXPECT_EQ(list["rows"][0][0], "fila " + std::to_string(ask.shown_first));
+    EXPECT_EQ(list["row_count"], 5000);
+  }
+
+  // The clerk picks a row far below: the page follows the selection.
+  size_t before = WindowTexts();
+  EXPECT_EQ(Send({{"type", "select"}, {"window", WindowId()}, {"control", list["id"]}, {"row", 4000}}), "");
+  list = ListAfterUpdate(before);
+  EXPECT_EQ(list["selected_row"], 4000);
+  EXPECT_EQ(list["first_row"], 4000 - BrowserScreen::kListPageRows / 4);
+  // Scrolling away keeps the selection but shows the rows asked for.
+  list = ListAfterUpdate(Rows(101));
+  EXPECT_EQ(list["first_row"], 101);
+  EXPECT_EQ(list["selected_row"], 4000);
+
+  // Only a list can be paged.
+  EXPECT_NE(Send({{"type", "rows"},
+                  {"window", WindowId()},
+                  {"control", ControlOf("?LOC:ROWS")["id"]},
+                  {"first", 1}}),
+            "");
+  EXPECT_NE(Send({{"type", "rows"}, {"window", WindowId() + 50}, {"control", list["id"]}, {"first", 1}}), "");
+  EXPECT_NE(Send({{"type", "rows"}, {"window", WindowId()}, {"control", list["id"]}}), "");
+}
+
+TEST_F(BrowserScreenLongListTest, AShortListGoesWhole) {
+  OpenList(BrowserScreen::kListPageRows);
+  json list = ControlOf("?List");
+  EXPECT_EQ(list["rows"].size(), BrowserScreen::kListPageRows);
+  EXPECT_EQ(list["row_count"], BrowserScreen::kListPageRows);
+  EXPECT_EQ(list["first_row"], 1);
+}
+
+// A run that changes its window at every step sends about ten texts a
+// second, and the window's last state always goes out.
+TEST_F(BrowserScreenLongListTest, ARunsUpdatesAreCoalesced) {
+  OpenList(10);
+  std::this_thread::sleep_for(BrowserScreen::kUpdateInterval * BrowserScreen::kUpdateBurst);
+  const size_t before = WindowTexts();
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(Send(Accept("?Run")), "");
+  const auto took = std::chrono::steady_clock::now() - start;
+  EXPECT_TRUE(Eventually([&] { return ControlOf("?LOC:ROWS")["value"] == "  150"; }));
+  const size_t sent = WindowTexts() - before;
+  const size_t allowed =
+      BrowserScreen::kUpdateBurst + 2 + static_cast<size_t>(took / BrowserScreen::kUpdateInterval);
+  EXPECT_LE(sent, allowed) << "in " << std::chrono::duration_cast<std::chrono::milliseconds>(took).count()
+                           << " ms";
+  EXPECT_GE(sent, 2u);
+  EXPECT_EQ(ControlOf("?LOC:ROWS")["value"], "  150");
+  EXPECT_EQ(locals_.ROWS.value(), 150);
+}
+
+// Text a procedure puts on the clipboard goes to the clerk's browser, after
+// the window state it belongs with.
+TEST_F(BrowserScreenTest, ClipboardTextGoesToTheBrowser) {
+  OpenForm();
+  screen_->SetClipboard("SELECT * FROM NVN WHERE NVN.ENVIO = '02'");
+  EXPECT_EQ(Last("clipboard")["text"], "SELECT * FROM NVN WHERE NVN.ENVIO = '02'");
+  EXPECT_EQ(screen_->Clipboard(), "SELECT * FROM NVN WHERE NVN.ENVIO = '02'");
+}
+
 TEST(BrowserScreenFiles, OpenFileSendsItsUrlFromTheOutputFolder) {
   namespace fs = std::filesystem;
   fs::path folder = fs::temp_directory_path() / ("koru-browser-" + std::to_string(::getpid()));
@@ -297,6 +466,7 @@ TEST(BrowserScreenFiles, OpenFileSendsItsUrlFromTheOutputFolder) {
   EXPECT_EQ(sent.back()["inline"], false);
   EXPECT_TRUE(fs::exists(folder / outside.filename()));
   EXPECT_FALSE(screen.OpenFile((folder / "missing.pdf").string()));
+
   fs::remove_all(folder);
   fs::remove(outside);
 }

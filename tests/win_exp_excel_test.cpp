@@ -447,9 +447,10 @@ TEST_F(WinExpExcelTest, InABrowserSessionTheFileStaysInTheOutputFolderUnderTheNa
   screen_->ExpectMessage(std::string(kExportNoFolderText), kButtonOk);
   EXPECT_EQ(screen_->Press("?OK"), "");
 
+  // A file of the clerk's folder only waits for its download: a new export
+  // replaces it without asking, and its download follows.
   std::ofstream(folder_ / "listas" / "mia.html") << "anterior";
   EXPECT_EQ(screen_->Type("?EXP:ARCHIVO", "listas\\mia"), "");
-  screen_->ExpectMessage(std::string(kExportReplaceText), kButtonYes);
   EXPECT_EQ(screen_->Press("?OK"), "");
   EXPECT_TRUE(screen_->WindowTitles().empty());
   EXPECT_EQ(opened_, (std::vector<std::string>{fs::canonical(folder_ / "listas" / "mia.html").string()}));
@@ -459,11 +460,11 @@ TEST_F(WinExpExcelTest, InABrowserSessionTheFileStaysInTheOutputFolderUnderTheNa
   // What the clerk was told names files as the clerk knows them, never the server's folder.
   std::vector<std::string> told;
   for (const MessageBoxSpec& box : screen_->Messages()) told.push_back(box.text);
-  EXPECT_EQ(told, (std::vector<std::string>{
-                      std::string(kExportOutsideFolderText), std::string(kExportOutsideFolderText),
-                      std::string(kExportOutsideFolderText), std::string(kExportOutsideFolderText),
-                      std::string(kExportOutsideFolderText), std::string(kExportNoFolderText) + "|no_existe",
-                      std::string(kExportReplaceText) + "|listas/mia.html"}));
+  EXPECT_EQ(told,
+            (std::vector<std::string>{
+                std::string(kExportOutsideFolderText), std::string(kExportOutsideFolderText),
+                std::string(kExportOutsideFolderText), std::string(kExportOutsideFolderText),
+                std::string(kExportOutsideFolderText), std::string(kExportNoFolderText) + "|no_existe"}));
 }
 
 TEST(WinExpExcelUnattended, WritesNothingAndSaysSoInTheLog) {

@@ -19,6 +19,14 @@
     closeWindow: 0x201,
   };
   const KEY = { shift: 0x100, ctrl: 0x200, alt: 0x400, f1: 0x70, insert: 0x2d, del: 0x2e, esc: 0x1b };
+  // The event the host posts to show a hidden window again (the menu tree).
+  const SHOW_WINDOW_EVENT = 99999;
+  // The toolkit's own actions of the frame's menus, carried out here.
+  const ACTION = { windowList: 1, tile: 2, cascade: 3, arrange: 4, cut: 10, copy: 11, paste: 12 };
+  // The height of one row of a list, in pixels: a long list is drawn a page
+  // at a time over a scroll area as tall as all its rows.
+  const ROW_PX = 20;
+  const NO_RIGHTS = "No tiene derecho a ninguna opción de este módulo.";
 
   const BUTTON_TEXT = {
     OK: "Aceptar", Yes: "Sí", No: "No", Abort: "Anular", Retry: "Reintentar",
@@ -44,8 +52,13 @@
     messages: new Map(), // thread -> element
     dirty: new Map(), // "win:ctrl" -> text typed and not yet accepted
     sent: new Map(), // "win:ctrl" -> text last accepted
+    pages: new Map(), // "win:ctrl" -> the page of a long list asked for while scrolling
     zTop: 10,
     cascade: 0,
+    opened: 0, // windows opened since the socket opened
+    lastField: null, // the text field the clerk was last in, for Cut, Copy and Paste
+    pointerFocus: false, // the next focus comes from a click, which places the caret itself
+    redrawing: false, // a window's controls are being replaced
   };
 
   // ---- small helpers -------------------------------------------------------
@@ -159,6 +172,9 @@
     $("signin-form").addEventListener("submit", signIn);
     $("desktop-signout").addEventListener("click", signOut);
     document.addEventListener("keydown", onKeyDown, true);
+    document.addEventListener("focusin", onFocusIn);
+    document.addEventListener("pointerdown", () => (state.pointerFocus = true), true);
+    document.addEventListener("keydown", () => (state.pointerFocus = false), true);
     state.csrf = readCsrf();
     try {
       const res = await fetch("/api/session", { credentials: "same-origin" });
@@ -187,6 +203,11 @@
       // The server sends every open window and waiting message again.
       clearDesktop();
       $("desktop-status").textContent = "";
+      state.opened = 0;
+      // A clerk whose windows were all refused sees why, not an empty desktop.
+      setTimeout(() => {
+        if (state.socket === socket && state.opened === 0 && !state.messages.size) showEmptyNote(NO_RIGHTS);
+      }, 2500);
     });
     socket.addEventListener("message", (ev) => {
       let message;
@@ -247,6 +268,9 @@
         toast(m.text || "Entrada rechazada", "error");
         if (m.window && m.control) refocus(m.window, m.control);
         break;
+      case "clipboard":
+        putOnClipboard(String(m.text || ""));
+        break;
       default:
         console.warn("KORU: unknown message", m);
     }
@@ -263,7 +287,181 @@
     if (typeof target.select === "function" && target.type !== "checkbox" && target.type !== "radio") target.select();
   }
 
+  function showEmptyNote(text) {
+    let note = $("empty-note");
+    if (!note) {
+      note = el("p", "empty-note");
+      note.id = "empty-note";
+      note.setAttribute("role", "status");
+      $("area").appendChild(note);
+    }
+    note.textContent = text;
+    note.hidden = !text;
+  }
+
+  // ---- the clipboard ---------------------------------------------------------
+
+  // Puts text on the clerk's clipboard. Without the browser's permission it
+  // tries the older copy command, and failing that shows the text selected
+  // for the clerk to copy.
+  function putOnClipboard(text) {
+    const fallback = () => {
+      const area = el("textarea", "clipboard-text");
+      area.value = text;
+      document.body.appendChild(area);
+      area.select();
+      let copied = false;
+      try {
+        copied = document.execCommand("copy");
+      } catch (e) {
+        copied = false;
+      }
+      area.remove();
+      if (copied) return;
+      const t = toast("Copie el texto (Ctrl+C):", "info");
+      const shown = el("textarea", "clipboard-shown");
+      shown.readOnly = true;
+      shown.value = text;
+      t.appendChild(shown);
+      shown.select();
+    };
+    if (navigator.clipboard && window.isSecureContext) navigator.clipboard.writeText(text).catch(fallback);
+    else fallback();
+  }
+
+  function fieldForEdit() {
+    const at = document.activeElement;
+    if (at && at.matches("input, textarea") && at.closest(".win-body")) return at;
+    const f = state.lastField;
+    return f && f.isConnected && !f.disabled ? f : null;
+  }
+
+  // Cut, Copy and Paste of the frame's Edit menu, on the field the clerk was in.
+  async function clipboardAction(action) {
+    const f = fieldForEdit();
+    if (!f) return;
+    const start = f.selectionStart ?? 0;
+    const end = f.selectionEnd ?? f.value.length;
+    const chosen = f.value.slice(start, end);
+    if (action === ACTION.copy || action === ACTION.cut) {
+      if (!chosen) return f.focus();
+      putOnClipboard(chosen);
+      if (action === ACTION.cut && !f.readOnly) {
+        f.focus();
+        f.setRangeText("", start, end, "end");
+        f.dispatchEvent(new Event("input", { bubbles: true }));
+      } else f.focus();
+      return;
+    }
+    if (f.readOnly) return f.focus();
+    let text = null;
+    try {
+      text = navigator.clipboard ? await navigator.clipboard.readText() : null;
+    } catch (e) {
+      text = null;
+    }
+    f.focus();
+    if (text === null) {
+      toast("El navegador no deja leer el portapapeles: pegue con Ctrl+V", "info");
+      return;
+    }
+    f.setRangeText(text, start, end, "end");
+    f.dispatchEvent(new Event("input", { bubbles: true }));
+  }
+
+  // ---- arranging the windows -------------------------------------------------
+
+  function clerkWindows() {
+    return Array.from(state.windows.values()).filter((w) => !w.docked);
+  }
+
+  function arrangeWindows(action) {
+    const shown = clerkWindows().filter((w) => !w.frame.hidden);
+    shown.sort((a, b) => Number(a.frame.style.zIndex) - Number(b.frame.style.zIndex));
+    const area = $("area");
+    const width = area.clientWidth;
+    const height = area.clientHeight;
+    if (action === ACTION.cascade) {
+      shown.forEach((w, i) => {
+        untile(w);
+        w.frame.style.left = 16 + i * 26 + "px";
+        w.frame.style.top = 16 + i * 26 + "px";
+        bringToFront(w.frame);
+      });
+    } else if (action === ACTION.tile) {
+      // Side by side in a grid as square as the windows allow; each window
+      // scrolls inside its tile.
+      const columns = Math.ceil(Math.sqrt(shown.length));
+      const rows = Math.ceil(shown.length / Math.max(1, columns));
+      const tileW = Math.floor(width / Math.max(1, columns));
+      const tileH = Math.floor(height / Math.max(1, rows));
+      shown.forEach((w, i) => {
+        w.frame.style.left = (i % columns) * tileW + "px";
+        w.frame.style.top = Math.floor(i / columns) * tileH + "px";
+        w.tile = { width: tileW - 4, height: Math.max(80, tileH - 40) };
+        sizeToTile(w);
+      });
+    } else if (action === ACTION.arrange) {
+      // Back inside the desktop, each at its own size.
+      for (const w of shown) {
+        untile(w);
+        fitInArea(w);
+      }
+    }
+  }
+
+  // A tiled window keeps to its tile, also when it is drawn again.
+  function sizeToTile(w) {
+    w.frame.style.maxWidth = (w.tile ? w.tile.width : $("area").clientWidth) + "px";
+    w.body.style.maxHeight = w.tile ? w.tile.height + "px" : "";
+  }
+  function untile(w) {
+    w.tile = null;
+    sizeToTile(w);
+  }
+
+  // Moves a window back inside the desktop area where it reaches past it.
+  function fitInArea(w) {
+    const area = $("area");
+    const left = Math.min(w.frame.offsetLeft, Math.max(0, area.clientWidth - w.frame.offsetWidth));
+    const top = Math.min(w.frame.offsetTop, Math.max(0, area.clientHeight - w.frame.offsetHeight));
+    w.frame.style.left = Math.max(0, left) + "px";
+    w.frame.style.top = Math.max(0, top) + "px";
+  }
+
+  // Brings a clerk's window to the front with the focus in it; a hidden one
+  // (the menu tree after it started a function) is asked to show again.
+  function activate(w) {
+    if (w.frame.hidden) {
+      send({ type: "window_event", window: w.data.id, event: SHOW_WINDOW_EVENT });
+      return;
+    }
+    bringToFront(w.frame);
+    focusWindow(w);
+  }
+
+  // The entries of the Window menu: every window of the clerk, hidden ones
+  // marked, the front one ticked.
+  function windowListItems() {
+    const out = [];
+    const front = activeWindow();
+    clerkWindows().forEach((w, i) => {
+      const hidden = w.frame.hidden;
+      const text = (i + 1) + " " + (w.data.title || "") + (hidden ? " (oculta)" : "");
+      const item = el("button", "menu-item window-item" + (w === front ? " current" : ""), text);
+      item.type = "button";
+      item.dataset.window = w.data.id;
+      item.addEventListener("click", () => {
+        closeMenus();
+        activate(w);
+      });
+      out.push(item);
+    });
+    return out;
+  }
+
   function clearDesktop() {
+    showEmptyNote("");
     for (const w of state.windows.values()) w.frame.remove();
     state.windows.clear();
     for (const box of state.messages.values()) box.remove();
@@ -320,6 +518,8 @@
       state.messages.delete(m.thread);
       layer.hidden = state.messages.size === 0;
       send({ type: "answer", thread: m.thread, button: name });
+      const back = activeWindow();
+      if (back && !state.messages.size) focusWindow(back);
     };
     for (const name of m.buttons || ["OK"]) {
       const b = el("button", name === m.default ? "primary" : "", BUTTON_TEXT[name] || name);
@@ -433,8 +633,45 @@
     // The newest window left takes the front.
     let top = null;
     for (const other of state.windows.values())
-      if (!other.docked && (!top || Number(other.frame.style.zIndex) > Number(top.frame.style.zIndex))) top = other;
-    if (top) bringToFront(top.frame);
+      if (!other.docked && !other.frame.hidden && (!top || Number(other.frame.style.zIndex) > Number(top.frame.style.zIndex)))
+        top = other;
+    // The clerk is back in the field the closed window (a lookup) came from.
+    if (top) {
+      bringToFront(top.frame);
+      if (!state.messages.size) focusWindow(top);
+    }
+  }
+
+  // The first field of a window that takes input: shown, usable and not
+  // read-only, in the window's order.
+  const FIELD_SELECTOR = "input:not([disabled]):not([readonly]), select:not([disabled]), textarea:not([disabled]):not([readonly])";
+  function canFocus(e) {
+    return !!e && e.isConnected && !e.disabled && e.getClientRects().length > 0 && !e.closest("[hidden]");
+  }
+  function takesInput(e) {
+    return !!e && e.isConnected && !e.disabled && !e.readOnly && e.getClientRects().length > 0 && !e.closest("[hidden]");
+  }
+  function firstField(body) {
+    for (const e of body.querySelectorAll(FIELD_SELECTOR)) if (takesInput(e) && e.type !== "hidden") return e;
+    return null;
+  }
+  // The field after `from` in its window that takes input, or null.
+  function nextField(body, from) {
+    const all = Array.from(body.querySelectorAll(FIELD_SELECTOR)).filter(takesInput);
+    const at = all.indexOf(from);
+    return at >= 0 && at + 1 < all.length ? all[at + 1] : null;
+  }
+
+  // Puts the focus in a window: where the clerk last was, else the field
+  // the window names, else its first field that takes input.
+  function focusWindow(w) {
+    if (!w || w.docked) return;
+    // By control, since a redraw replaces the elements.
+    let target = w.lastFocus ? focusableOf(w.body, w.lastFocus) : null;
+    if (!target && w.data && w.data.focus > 0) target = focusableOf(w.body, w.data.focus);
+    if (target && (!canFocus(target) || (!takesInput(target) && !target.matches("button, [tabindex]")))) target = null;
+    if (!target) target = firstField(w.body) || w.body.querySelector("button.btn:not([disabled]), .list[tabindex]");
+    if (target) target.focus({ preventScroll: true });
   }
 
   function showWindow(data) {
@@ -443,6 +680,10 @@
     if (first) {
       w = newFrame(data);
       state.windows.set(data.id, w);
+      if (!w.docked) {
+        state.opened++;
+        showEmptyNote("");
+      }
     }
     const previous = w.data;
     // What the clerk was doing in the window survives the redraw.
@@ -460,32 +701,51 @@
     w.title.textContent = data.title || "";
     w.frame.hidden = !!data.hidden;
     if (w.docked) {
-      w.body.replaceChildren(buildBody(data, previous));
+      redraw(w, data, previous);
       return;
     }
     // The window's size is its client area's; the frame adds its border.
     w.frame.style.width = data.width > 0 ? Math.round(data.width * DU_X) + 2 + "px" : "";
     w.body.style.height = data.height > 0 ? Math.round(data.height * DU_Y) + "px" : "";
-    w.body.replaceChildren(buildBody(data, previous));
+    redraw(w, data, previous);
     alignFields(w.body);
     for (const canvas of w.body.querySelectorAll(".canvas")) arrangeCanvas(canvas);
     // A window whose controls reach past its size grows to show them (up to
     // the desktop's size; beyond it the window scrolls).
     if (w.body.scrollHeight > w.body.clientHeight + 1) w.body.style.height = w.body.scrollHeight + "px";
     if (w.body.scrollWidth > w.body.clientWidth + 1) w.frame.style.width = w.body.scrollWidth + 2 + "px";
+    // Never wider than the desktop (or its tile); taller windows scroll
+    // inside (CSS).
+    sizeToTile(w);
+    if (first) fitInArea(w);
 
     for (const s of w.body.querySelectorAll(".list-scroll"))
       if (scrolls.has(s.dataset.owner)) s.scrollTop = scrolls.get(s.dataset.owner);
+    // A long list whose selection moved (the keys, a find) shows it.
+    const selectedBefore = new Map(((previous && previous.controls) || []).map((c) => [c.id, c.selected_row]));
+    for (const c of data.controls || []) {
+      if (c.kind !== "list" || !(c.row_count > (c.rows || []).length) || selectedBefore.get(c.id) === c.selected_row) continue;
+      const tr = w.body.querySelector('[data-control="' + c.id + '"] tr.selected');
+      if (tr) tr.scrollIntoView({ block: "nearest" });
+    }
 
-    const focusChanged = first || !previous || previous.focus !== data.focus;
+    // A window that opened hidden and shows now is opening too.
+    const opening = first || !!(previous && previous.hidden && !data.hidden);
+    const focusChanged = opening || !previous || previous.focus !== data.focus;
     let target = null;
     if (focusChanged && data.focus > 0) target = focusableOf(w.body, data.focus);
+    // A field the window names that cannot take the focus (hidden,
+    // disabled, a display) gives way to the first one that can.
+    if (target && !canFocus(target)) target = null;
     if (!target && focusedId) target = focusableOf(w.body, focusedId);
-    if (!target && first)
-      target = w.body.querySelector(
-        "input:not([disabled]), select:not([disabled]), textarea:not([disabled]), button.btn:not([disabled]), .list[tabindex]",
-      );
-    if (target && state.messages.size === 0) {
+    // The field the clerk was in went away (hidden, disabled): the first
+    // field that takes input stands in.
+    if (target && !canFocus(target)) target = firstField(w.body);
+    if (target && opening && !takesInput(target) && !target.matches("button, .list[tabindex]")) target = null;
+    if (!target && opening) target = firstField(w.body) || w.body.querySelector("button.btn:not([disabled]), .list[tabindex]");
+    // A window that opens behind a message box gets its focus once answered.
+    if (target && opening) w.lastFocus = controlOf(target);
+    if (target && state.messages.size === 0 && (opening || activeWindow() === w)) {
       target.focus({ preventScroll: true });
       if (selection && !focusChanged && target.setSelectionRange && target.type !== "checkbox" && target.type !== "radio") {
         try {
@@ -494,6 +754,19 @@
           /* not a text input */
         }
       }
+    }
+  }
+
+  // Replaces a window's controls. A field the redraw takes away while the
+  // clerk types in it is not accepted for leaving: its text lives on in the
+  // field drawn in its place.
+  function redraw(w, data, previous) {
+    const body = buildBody(data, previous);
+    state.redrawing = true;
+    try {
+      w.body.replaceChildren(body);
+    } finally {
+      state.redrawing = false;
     }
   }
 
@@ -517,6 +790,11 @@
         if (row.classList.contains("field-row")) widest = Math.max(widest, row.firstElementChild.scrollWidth);
       box.style.setProperty("--prompt-width", Math.ceil(widest) + "px");
     }
+  }
+
+  function controlOf(e) {
+    const holder = e && e.closest("[data-control]");
+    return holder ? Number(holder.dataset.control) : 0;
   }
 
   function focusableOf(body, controlId) {
@@ -837,13 +1115,21 @@
     input.addEventListener("keydown", (ev) => {
       if (ev.altKey || ev.ctrlKey || ev.metaKey) return;
       if ((ev.key === "Enter" && !multiline) || ev.key === "Tab") {
-        if (ev.key === "Enter") ev.preventDefault();
         if (!input.readOnly) accept();
+        if (ev.key === "Enter") {
+          // Enter accepts the field and moves on to the next one that takes
+          // input, as Tab would but past the buttons.
+          ev.preventDefault();
+          const frame = input.closest(".win-body");
+          const next = frame && nextField(frame, input);
+          if (next) next.focus();
+        }
       }
     });
     // Leaving a field accepts it when its text is new: neither the text
     // last sent nor what the window holds.
     input.addEventListener("change", () => {
+      if (state.redrawing || !input.isConnected) return;
       if (!input.readOnly && state.sent.get(key) !== input.value && input.value !== (c.value || "")) accept();
     });
     return input;
@@ -1046,9 +1332,21 @@
         const e = build(ctx, child);
         if (e) drop.appendChild(e);
       }
+      // Opening a menu leaves the focus (and the text chosen) in the field.
+      head.addEventListener("pointerdown", (ev) => ev.preventDefault());
       head.addEventListener("click", (ev) => {
         ev.stopPropagation();
         const open = !menu.classList.contains("open");
+        // The window list follows the menu's own items, as the clerk's
+        // windows stand when it opens.
+        if (c.action === ACTION.windowList && open) {
+          for (const old of drop.querySelectorAll(".window-list")) old.remove();
+          const items = windowListItems();
+          if (items.length) {
+            drop.appendChild(el("hr", "menu-separator window-list"));
+            for (const item of items) drop.appendChild(item).classList.add("window-list");
+          }
+        }
         closeMenus();
         if (open) menu.classList.add("open");
         let up = menu.parentElement;
@@ -1065,9 +1363,13 @@
       const item = el("button", "menu-item", caption(c.text));
       item.type = "button";
       item.disabled = !!c.disabled;
+      // Keeps the focus in the field that Cut, Copy and Paste act on.
+      item.addEventListener("pointerdown", (ev) => ev.preventDefault());
       item.addEventListener("click", () => {
         closeMenus();
-        send({ type: "accept", window: ctx.data.id, control: c.id, text: null });
+        if (c.action === ACTION.tile || c.action === ACTION.cascade || c.action === ACTION.arrange) arrangeWindows(c.action);
+        else if (c.action === ACTION.cut || c.action === ACTION.copy || c.action === ACTION.paste) clipboardAction(c.action);
+        else send({ type: "accept", window: ctx.data.id, control: c.id, text: null });
       });
       return item;
     },
@@ -1129,6 +1431,11 @@
   function buildList(ctx, c) {
     const win = ctx.data.id;
     const rows = c.rows || [];
+    // A long list comes a page at a time: its rows start at first_row, of
+    // row_count in all.
+    const first = Number(c.first_row) || 1;
+    const count = c.row_count !== undefined ? Number(c.row_count) : rows.length;
+    const paged = count > rows.length;
     const columns = c.columns && c.columns.length ? c.columns : null;
     const box = el("div", "list" + (c.disabled ? " disabled" : ""));
     box.tabIndex = c.disabled ? -1 : 0;
@@ -1139,7 +1446,7 @@
     const field = (event, keycode) => send({ type: "field", window: win, control: c.id, event, keycode: keycode || 0 });
     const select = (row, double) => {
       if (c.disabled) return;
-      if (row < 1 || row > rows.length) return;
+      if (row < 1 || row > count) return;
       const m = { type: "select", window: win, control: c.id, row };
       if (double) m.double = true;
       send(m);
@@ -1207,11 +1514,12 @@
       const depth = Math.abs(Number(levels[r]) || 1);
       if (hideBelow && depth > hideBelow) return;
       hideBelow = c.tree && Number(levels[r]) < 0 ? depth : 0;
-      shown.push(r + 1);
+      shown.push(first + r);
     });
     rows.forEach((cells, r) => {
-      if (!shown.includes(r + 1)) return;
-      const tr = el("tr", c.selected_row === r + 1 ? "selected" : "");
+      const row = first + r;
+      if (!shown.includes(row)) return;
+      const tr = el("tr", c.selected_row === row ? "selected" : "");
       cells.forEach((text, i) => {
         const col = columns ? columns[i] : null;
         const align = col ? col.align || "left" : "left";
@@ -1228,11 +1536,11 @@
           if (level < 0) {
             toggle.textContent = "+";
             toggle.title = "Expandir";
-            toggle.addEventListener("click", (ev) => (ev.stopPropagation(), field(EVENT.expanded, r + 1)));
+            toggle.addEventListener("click", (ev) => (ev.stopPropagation(), field(EVENT.expanded, row)));
           } else if (next > depth) {
             toggle.textContent = "−";
             toggle.title = "Contraer";
-            toggle.addEventListener("click", (ev) => (ev.stopPropagation(), field(EVENT.contracted, r + 1)));
+            toggle.addEventListener("click", (ev) => (ev.stopPropagation(), field(EVENT.contracted, row)));
           } else {
             toggle.classList.add("leaf");
           }
@@ -1245,14 +1553,28 @@
       tr.addEventListener("click", () => {
         box.focus({ preventScroll: true });
         // The second click of a double click finds its row already asked for.
-        if (c.selected_row !== r + 1 && asked !== r + 1) {
-          asked = r + 1;
-          select(r + 1, false);
+        if (c.selected_row !== row && asked !== row) {
+          asked = row;
+          select(row, false);
         }
       });
-      tr.addEventListener("dblclick", () => select(r + 1, true));
+      tr.addEventListener("dblclick", () => select(row, true));
       tbody.appendChild(tr);
     });
+    if (paged) {
+      // The rows above and below the page keep their room, so that the
+      // scroll bar stands for the whole list.
+      const spacer = (n) => {
+        const tr = el("tr", "spacer");
+        tr.style.height = n * ROW_PX + "px";
+        return tr;
+      };
+      if (first > 1) tbody.insertBefore(spacer(first - 1), tbody.firstChild);
+      const after = count - (first + rows.length - 1);
+      if (after > 0) tbody.appendChild(spacer(after));
+      table.classList.add("paged");
+      scroll.dataset.paged = "1";
+    }
     table.appendChild(tbody);
     scroll.appendChild(table);
 
@@ -1293,13 +1615,36 @@
       },
       { passive: false },
     );
+    if (paged) {
+      // Scrolled past the page: the server sends the page of the rows in view.
+      const key = keyOf(win, c.id);
+      scroll.addEventListener("scroll", () => {
+        const head = table.tHead ? table.tHead.offsetHeight : 0;
+        const top = Math.max(1, Math.floor(Math.max(0, scroll.scrollTop - head) / ROW_PX) + 1);
+        const inView = Math.ceil(scroll.clientHeight / ROW_PX);
+        if (top >= first && top + inView - 1 <= first + rows.length - 1) return;
+        const want = Math.max(1, top - Math.floor((rows.length - inView) / 2));
+        const asked = state.pages.get(key);
+        state.pages.set(key, { want, at: Date.now(), timer: asked && asked.timer });
+        if (asked && asked.timer) return;
+        const go = () => {
+          const now = state.pages.get(key);
+          if (!now) return;
+          now.timer = 0;
+          send({ type: "rows", window: win, control: c.id, first: now.want });
+        };
+        // At most one ask each tenth of a second while the clerk scrolls.
+        state.pages.get(key).timer = setTimeout(go, 100);
+      });
+    }
     box.addEventListener("keydown", (ev) => {
       if (c.disabled || ev.altKey) return;
       const sel = c.selected_row || 0;
       const at = shown.indexOf(sel);
       let handled = true;
-      if (ev.key === "ArrowDown") at >= 0 && at + 1 < shown.length ? select(shown[at + 1]) : at < 0 && shown.length ? select(shown[0]) : field(EVENT.scrollDown);
-      else if (ev.key === "ArrowUp") at > 0 ? select(shown[at - 1]) : field(EVENT.scrollUp);
+      if (ev.key === "ArrowDown")
+        at >= 0 && at + 1 < shown.length ? select(shown[at + 1]) : paged && sel >= 1 && sel < count ? select(sel + 1) : at < 0 && shown.length ? select(shown[0]) : field(EVENT.scrollDown);
+      else if (ev.key === "ArrowUp") at > 0 ? select(shown[at - 1]) : paged && sel > 1 ? select(sel - 1) : field(EVENT.scrollUp);
       else if (ev.key === "PageDown") field(EVENT.pageDown);
       else if (ev.key === "PageUp") field(EVENT.pageUp);
       else if (ev.key === "Home" && ev.ctrlKey) field(EVENT.scrollTop);
@@ -1313,6 +1658,35 @@
       if (handled) ev.preventDefault();
     });
     return box;
+  }
+
+  // ---- focus ---------------------------------------------------------------
+
+  // Remembers where the clerk is in each window, and selects the text of a
+  // field the keyboard (or the window) brings the clerk to, so that typing
+  // replaces it: a locator's code is typed anew, never appended to.
+  function onFocusIn(ev) {
+    const t = ev.target;
+    for (const w of state.windows.values()) {
+      if (w.docked || !w.body.contains(t)) continue;
+      // A button (a lookup's "...") is not where the clerk goes back to:
+      // the field before it is.
+      if (t.matches("input, select, textarea, .list")) w.lastFocus = controlOf(t);
+      if (t.matches("input, textarea")) state.lastField = t;
+    }
+    const text = t.tagName === "INPUT" && (t.type === "text" || t.type === "password");
+    if (text && !state.pointerFocus && !t.readOnly) t.select();
+    state.pointerFocus = false;
+  }
+
+  // Escape cancels the front window as its Cancel button (or else closing
+  // it) would.
+  function cancelWindow(w) {
+    const cancel = (w.data.controls || []).find(
+      (c) => c.kind === "button" && !c.hidden && !c.disabled && (/^\?cancel/i.test(c.label) || caption(c.text).trim() === "Cancelar"),
+    );
+    if (cancel) send({ type: "accept", window: w.data.id, control: cancel.id, text: null });
+    else send({ type: "window_event", window: w.data.id, event: EVENT.closeWindow });
   }
 
   // ---- keys ----------------------------------------------------------------
@@ -1338,14 +1712,54 @@
     return top;
   }
 
+  // Tab and Shift+Tab go round the controls of the window the clerk is in,
+  // as in a dialog, never into another window.
+  function keepTabInWindow(ev) {
+    const at = document.activeElement;
+    const body = at && at.closest(".win-body");
+    if (!body) return;
+    const all = Array.from(body.querySelectorAll("input, select, textarea, button, .list[tabindex]")).filter(
+      (e) => e.tabIndex >= 0 && canFocus(e) && !e.closest("fieldset:disabled"),
+    );
+    if (!all.length) return;
+    const i = all.indexOf(at);
+    if (ev.shiftKey && i === 0) {
+      ev.preventDefault();
+      all[all.length - 1].focus();
+    } else if (!ev.shiftKey && i === all.length - 1) {
+      ev.preventDefault();
+      all[0].focus();
+    }
+  }
+
   function onKeyDown(ev) {
     if (state.messages.size || $("desktop").hidden) return;
+    if (ev.key === "Tab" && !ev.ctrlKey && !ev.altKey) keepTabInWindow(ev);
     const code = keycodeOf(ev);
     if (!code) return;
     const w = activeWindow();
     if (!w) return;
     const isFunction = /^F([1-9]|1[0-2])$/.test(ev.key);
     const alerted = (w.data.alerts || []).includes(code);
+    if (!alerted && code === KEY.esc) {
+      ev.preventDefault();
+      if (document.querySelector(".menu.open")) closeMenus();
+      else cancelWindow(w);
+      return;
+    }
+    if (!alerted && ev.altKey && !ev.ctrlKey && /^Key[A-Z]$/.test(ev.code)) {
+      // Alt and the letter a button's caption marks press it.
+      const letter = ev.code.slice(3).toLowerCase();
+      const button = (w.data.controls || []).find(
+        (c) => c.kind === "button" && !c.hidden && !c.disabled && /&([^&])/.test(c.text || "") && /&([^&])/.exec(c.text)[1].toLowerCase() === letter,
+      );
+      if (button) {
+        ev.preventDefault();
+        acceptTyped(w);
+        send({ type: "accept", window: w.data.id, control: button.id, text: null });
+        return;
+      }
+    }
     if (!alerted) {
       // The browser's own use of a function key (help, search) is kept
       // away from the clerk's windows; F5 (reload) and F12 stay.
@@ -1354,11 +1768,17 @@
     }
     ev.preventDefault();
     ev.stopPropagation();
+    const control = acceptTyped(w);
+    send({ type: "key", window: w.data.id, control, keycode: code });
+  }
+
+  // A field of `w` whose text was typed is accepted first, so that a key or
+  // a button sees it. Answers the control the clerk is in, or 0.
+  function acceptTyped(w) {
     const holder = document.activeElement && w.body.contains(document.activeElement)
       ? document.activeElement.closest("[data-control]")
       : null;
     const control = holder ? Number(holder.dataset.control) : 0;
-    // A field whose text was typed is accepted first, so the key sees it.
     if (holder && control) {
       const key = keyOf(w.data.id, control);
       if (state.dirty.has(key)) {
@@ -1368,7 +1788,7 @@
         send({ type: "accept", window: w.data.id, control, text });
       }
     }
-    send({ type: "key", window: w.data.id, control, keycode: code });
+    return control;
   }
 
   document.addEventListener("DOMContentLoaded", start);

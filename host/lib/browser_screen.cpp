@@ -3,9 +3,12 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <cstdlib>
 #include <nlohmann/json.hpp>
 #include <system_error>
 #include <utility>
+
+#include "frame/voxu_mnu.h"
 
 namespace koru {
 namespace {
@@ -48,7 +51,28 @@ const char* AlignmentName(Alignment a) {
 
 std::string UrlPath(std::string_view path);
 
-json ControlJson(const Window& w, const Control& c, const std::filesystem::path& photos) {
+// The rows of list `c` that go out: the first and how many. A short list
+// goes whole; a long one a page at a time, the page the browser last asked
+// for unless the selected row changed to one outside it.
+std::pair<size_t, size_t> PageOf(const Window& w, const Control& c, BrowserScreen::ListViews* views) {
+  constexpr size_t kPage = BrowserScreen::kListPageRows;
+  const size_t count = c.RowCount();
+  if (count <= kPage) return {1, count};
+  BrowserScreen::ListView unseen;
+  BrowserScreen::ListView& view = views ? (*views)[{w.id(), c.id()}] : unseen;
+  const size_t selected = c.selected_row;
+  if (!views || selected != view.selected) {
+    // The selected row shows a quarter of a page below the top.
+    if (selected >= 1 && selected <= count && (selected < view.first || selected >= view.first + kPage))
+      view.first = selected > kPage / 4 ? selected - kPage / 4 : 1;
+    view.selected = selected;
+  }
+  view.first = std::clamp<size_t>(view.first, 1, count - kPage + 1);
+  return {view.first, kPage};
+}
+
+json ControlJson(const Window& w, const Control& c, const std::filesystem::path& photos,
+                 BrowserScreen::ListViews* views) {
   json j = {
       {"id", c.id()},
       {"kind", ControlKindName(c.kind())},
@@ -80,6 +104,12 @@ json ControlJson(const Window& w, const Control& c, const std::filesystem::path&
     j["false_value"] = c.false_value;
   }
   if (c.kind() == ControlKind::kImage) j["url"] = BrowserScreen::PhotoUrl(photos, c.text);
+  // A menu or item of the toolkit's own (the window list, arranging the
+  // windows, the clipboard) is carried out by the browser.
+  if (c.kind() == ControlKind::kMenu || c.kind() == ControlKind::kItem) {
+    auto action = c.numbered.find(kStandardActionProperty);
+    if (action != c.numbered.end()) j["action"] = std::atoi(action->second.c_str());
+  }
   if (c.kind() == ControlKind::kList || c.kind() == ControlKind::kDropList ||
       c.kind() == ControlKind::kCombo) {
     json columns = json::array();
@@ -91,7 +121,8 @@ json ControlJson(const Window& w, const Control& c, const std::filesystem::path&
     }
     json rows = json::array();
     json levels = json::array();
-    for (size_t r = 1; r <= c.RowCount(); ++r) {
+    const auto [first, shown] = PageOf(w, c, views);
+    for (size_t r = first; r < first + shown; ++r) {
       rows.push_back(c.RowCells(r));
       if (c.tree) {
         const std::vector<Value>& values = c.queue->RowValues(r);
@@ -101,6 +132,8 @@ json ControlJson(const Window& w, const Control& c, const std::filesystem::path&
     }
     j["columns"] = std::move(columns);
     j["rows"] = std::move(rows);
+    j["first_row"] = first;
+    j["row_count"] = c.RowCount();
     j["selected_row"] = c.selected_row;
     j["tree"] = c.tree;
     if (c.tree) j["levels"] = std::move(levels);
@@ -270,9 +303,9 @@ std::string BrowserScreen::PhotoUrl(const std::filesystem::path& photos, const s
   return "/photos/" + UrlPath(file.lexically_relative(base).generic_string());
 }
 
-std::string BrowserScreen::WindowJson(Window& w, const std::filesystem::path& photos) {
+std::string BrowserScreen::WindowJson(Window& w, const std::filesystem::path& photos, ListViews* views) {
   json controls = json::array();
-  for (const auto& c : w.controls()) controls.push_back(ControlJson(w, *c, photos));
+  for (const auto& c : w.controls()) controls.push_back(ControlJson(w, *c, photos, views));
   json window = {{"id", w.id()},           {"title", w.title},    {"width", w.width},
                  {"height", w.height},     {"hidden", w.hidden},  {"focus", w.focus()},
                  {"alerts", AlertKeys(w)}, {"controls", controls}};
@@ -284,18 +317,126 @@ void BrowserScreen::SetPhotoFolder(std::filesystem::path folder) {
   photos_ = std::move(folder);
 }
 
-void BrowserScreen::SendWindow(Window& window) {
+BrowserScreen::~BrowserScreen() {
+  {
+    std::lock_guard<std::mutex> lock(updates_mutex_);
+    stopping_ = true;
+    updates_due_.notify_all();
+  }
+  if (flusher_.joinable()) flusher_.join();
+}
+
+std::string BrowserScreen::Render(Window& window) {
   std::filesystem::path photos;
   {
     std::lock_guard<std::mutex> lock(sender_mutex_);
     if (!session_) session_ = &window.thread().session();
     photos = photos_;
   }
-  Send(WindowJson(window, photos));
+  return WindowJson(window, photos, &views_);
+}
+
+void BrowserScreen::OnWindowOpened(Window& window) {
+  std::lock_guard<std::mutex> lock(updates_mutex_);
+  Update(window, true);
+}
+
+void BrowserScreen::OnWindowChanged(Window& window) {
+  std::lock_guard<std::mutex> lock(updates_mutex_);
+  Update(window, false);
+}
+
+void BrowserScreen::Update(Window& window, bool at_once) {
+  using Clock = std::chrono::steady_clock;
+  Throttle& t = throttles_[window.id()];
+  const Clock::time_point now = Clock::now();
+  t.tokens = std::min<double>(kUpdateBurst, t.tokens + std::chrono::duration<double>(now - t.refilled) /
+                                                           std::chrono::duration<double>(kUpdateInterval));
+  t.refilled = now;
+  std::string text = Render(window);
+  if (at_once || (t.tokens >= 1 && !t.waiting)) {
+    t.tokens = std::max(0.0, t.tokens - 1);
+    t.waiting.reset();
+    Send(std::move(text));
+    return;
+  }
+  t.waiting = std::move(text);
+  if (!flusher_.joinable()) flusher_ = std::thread([this] { FlushLoop(); });
+  updates_due_.notify_all();
+}
+
+void BrowserScreen::FlushLoop() {
+  using Clock = std::chrono::steady_clock;
+  std::unique_lock<std::mutex> lock(updates_mutex_);
+  while (!stopping_) {
+    std::optional<Clock::time_point> next;
+    const Clock::time_point now = Clock::now();
+    for (auto& [id, t] : throttles_) {
+      if (!t.waiting) continue;
+      // A token is whole again this long after the last refill.
+      const auto due =
+          t.refilled + std::chrono::duration_cast<Clock::duration>(
+                           std::max(0.0, 1 - t.tokens) * std::chrono::duration<double>(kUpdateInterval));
+      if (due <= now) {
+        t.tokens = 0;
+        t.refilled = now;
+        Send(std::move(*t.waiting));
+        t.waiting.reset();
+      } else if (!next || due < *next) {
+        next = due;
+      }
+    }
+    if (next)
+      updates_due_.wait_until(lock, *next);
+    else
+      updates_due_.wait(lock);
+  }
+}
+
+void BrowserScreen::SendWaiting() {
+  for (auto& [id, t] : throttles_)
+    if (t.waiting) {
+      Send(std::move(*t.waiting));
+      t.waiting.reset();
+    }
 }
 
 void BrowserScreen::OnWindowClosed(Window& window) {
+  std::lock_guard<std::mutex> lock(updates_mutex_);
+  throttles_.erase(window.id());
+  for (auto it = views_.begin(); it != views_.end();)
+    it = it->first.first == window.id() ? views_.erase(it) : std::next(it);
+  SendWaiting();
   Send(Dump(json{{"type", "close"}, {"window", window.id()}}));
+}
+
+void BrowserScreen::SetClipboard(const std::string& text) {
+  Screen::SetClipboard(text);
+  std::lock_guard<std::mutex> lock(updates_mutex_);
+  SendWaiting();
+  Send(Dump(json{{"type", "clipboard"}, {"text", text}}));
+}
+
+std::string BrowserScreen::ShowRows(int window_id, int control_id, int first) {
+  Session* session = nullptr;
+  {
+    std::lock_guard<std::mutex> lock(sender_mutex_);
+    session = session_;
+  }
+  if (!session) return "no window is open";
+  auto lock = session->Lock();
+  Window* window = nullptr;
+  for (Window* w : session->OpenWindows())
+    if (w->id() == window_id) window = w;
+  if (!window) return "no such window";
+  const Control* list = window->Get(control_id);
+  if (!list || !list->queue) return "no such list";
+  std::lock_guard<std::mutex> guard(updates_mutex_);
+  ListView& view = views_[{window_id, control_id}];
+  view.first = first < 1 ? 1 : static_cast<size_t>(first);
+  view.selected = list->selected_row;
+  Update(*window, false);
+  return "";
 }
 
 std::optional<MessageButton> BrowserScreen::ShowMessage(const MessageBoxSpec& box, int thread) {
@@ -306,6 +447,8 @@ std::optional<MessageButton> BrowserScreen::ShowMessage(const MessageBoxSpec& bo
   }
   json buttons = json::array();
   for (MessageButton b : box.ButtonList()) buttons.push_back(ButtonName(b));
+  std::lock_guard<std::mutex> updates(updates_mutex_);
+  SendWaiting();
   Send(Dump(json{{"type", "message"},
                  {"thread", thread},
                  {"text", box.text},
@@ -355,6 +498,8 @@ bool BrowserScreen::OpenFile(const std::string& path) {
       if (ec) return false;
     }
   }
+  std::lock_guard<std::mutex> updates(updates_mutex_);
+  SendWaiting();
   Send(Dump(json{{"type", "file"},
                  {"url", "/files/" + UrlPath(relative)},
                  {"name", file.filename().string()},
@@ -363,6 +508,10 @@ bool BrowserScreen::OpenFile(const std::string& path) {
 }
 
 std::string BrowserScreen::Refuse(std::string reason) {
+  {
+    std::lock_guard<std::mutex> updates(updates_mutex_);
+    SendWaiting();
+  }
   Send(Dump(json{{"type", "error"}, {"text", reason}}));
   return reason;
 }
@@ -410,6 +559,14 @@ std::string BrowserScreen::HandleInbound(const std::string& text) {
     std::string refused = Answer(*thread, button->get<std::string>());
     return refused.empty() ? "" : Refuse(std::move(refused));
   }
+  if (type == "rows") {
+    auto window_id = IntOf(m, "window");
+    auto control = IntOf(m, "control");
+    auto first = IntOf(m, "first");
+    if (!window_id || !control || !first) return Refuse("a page of rows needs a window, a list and a row");
+    std::string refused = ShowRows(*window_id, *control, *first);
+    return refused.empty() ? "" : Refuse(std::move(refused));
+  }
   static constexpr std::array<std::string_view, 6> kWindowTypes = {"accept", "select", "tab",
                                                                    "key",    "field",  "window_event"};
   if (std::find(kWindowTypes.begin(), kWindowTypes.end(), type) == kWindowTypes.end())
@@ -446,13 +603,18 @@ std::string BrowserScreen::HandleInbound(const std::string& text) {
     auto text = m.find("text");
     if (!refused.empty() && field && window->Usable(*field) && type == "accept" && text != m.end() &&
         text->is_string()) {
-      std::lock_guard<std::mutex> guard(sender_mutex_);
-      shown = WindowJson(*window, photos_);
+      std::lock_guard<std::mutex> guard(updates_mutex_);
+      throttles_[window->id()].waiting.reset();
+      shown = Render(*window);
       point_back = true;
     }
   }
   if (refused.empty()) return "";
-  if (!shown.empty()) Send(std::move(shown));
+  if (!shown.empty()) {
+    std::lock_guard<std::mutex> guard(updates_mutex_);
+    SendWaiting();
+    Send(std::move(shown));
+  }
   json error = {{"type", "error"}, {"text", refused}};
   if (point_back) {
     error["window"] = *window_id;

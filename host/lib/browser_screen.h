@@ -3,6 +3,7 @@
 // input comes back through HandleInbound, which hands it to the windows.
 #pragma once
 
+#include <chrono>
 #include <condition_variable>
 #include <filesystem>
 #include <functional>
@@ -10,6 +11,8 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
+#include <utility>
 
 #include "platform/runtime/screen.h"
 #include "platform/runtime/session.h"
@@ -21,7 +24,24 @@ class BrowserScreen final : public Screen {
  public:
   using Sender = std::function<void(std::string)>;
 
+  // A long list goes out this many rows at a time, with its count.
+  static constexpr size_t kListPageRows = 100;
+  // A window's updates go out at once while they come no faster than one
+  // each kUpdateInterval (a burst of kUpdateBurst is let through); beyond
+  // that the newest state of the window goes out when its turn comes.
+  static constexpr std::chrono::milliseconds kUpdateInterval{100};
+  static constexpr int kUpdateBurst = 5;
+
+  // The rows of a long list the browser shows: the first one it asked for,
+  // and the selected row when the list last went out. By window and control.
+  struct ListView {
+    size_t first = 1;
+    size_t selected = 0;
+  };
+  using ListViews = std::map<std::pair<int, int>, ListView>;
+
   BrowserScreen() = default;
+  ~BrowserScreen() override;
 
   // The session whose windows the input goes to. Also learnt from the first
   // window opened, but the server should attach it once the module is made.
@@ -38,12 +58,16 @@ class BrowserScreen final : public Screen {
 
   bool interactive() const override { return true; }
   std::optional<std::filesystem::path> output_folder() const override;
-  void OnWindowOpened(Window& window) override { SendWindow(window); }
-  void OnWindowChanged(Window& window) override { SendWindow(window); }
+  void OnWindowOpened(Window& window) override;
+  void OnWindowChanged(Window& window) override;
   void OnWindowClosed(Window& window) override;
+  // Kept for Clipboard(), and sent to the browser for the clerk's clipboard.
+  void SetClipboard(const std::string& text) override;
   std::optional<MessageButton> ShowMessage(const MessageBoxSpec& box, int thread) override;
   MessageButton AwaitAnswer(int thread) override;
   bool OpenFile(const std::string& path) override;
+  // True for a file inside the clerk's output folder, once ".." and
+  // symlinks are resolved.
   void Cancel() override;
 
   // One message of the browser. Answers "" when taken, else why it was
@@ -55,8 +79,12 @@ class BrowserScreen final : public Screen {
 
   // The window's state as the browser draws it (lock held). An image
   // control gets a "url" under /photos/ only when its text names an image
-  // file inside `photos`.
-  static std::string WindowJson(Window& window, const std::filesystem::path& photos = {});
+  // file inside `photos`. A list of more than kListPageRows rows carries
+  // one page of them ("first_row", "row_count"): the page `views` holds for
+  // it, moved to show the selected row when that changed; `views` is
+  // updated. Without `views`, the page of the selected row.
+  static std::string WindowJson(Window& window, const std::filesystem::path& photos = {},
+                                ListViews* views = nullptr);
   // The /photos/ URL of the image file that `text` (a path, relative to the
   // folder or absolute) names inside `photos` after symlinks and ".." are
   // resolved; "" for anything else, and always "" without a folder.
@@ -69,7 +97,22 @@ class BrowserScreen final : public Screen {
     std::optional<MessageButton> answer;  // set once the asker counts as running
   };
 
-  void SendWindow(Window& window);
+  struct Throttle {
+    double tokens = kUpdateBurst;
+    std::chrono::steady_clock::time_point refilled = std::chrono::steady_clock::now();
+    std::optional<std::string> waiting;  // the newest text not yet sent
+  };
+
+  // Sends the window's state now or, past its rate, when its turn comes
+  // (updates_mutex_ held).
+  void Update(Window& window, bool at_once);
+  std::string Render(Window& window);  // updates_mutex_ held
+  // Sends every waiting window text (updates_mutex_ held), so that what
+  // follows (a message, a file, an error) comes after the state it is about.
+  void SendWaiting();
+  void FlushLoop();
+  // A "rows" message: the browser scrolled a long list to `first`.
+  std::string ShowRows(int window_id, int control_id, int first);
   void Send(std::string text);
   std::string Refuse(std::string reason);
   std::string Answer(int thread, const std::string& button);
@@ -79,6 +122,16 @@ class BrowserScreen final : public Screen {
   Session* session_ = nullptr;
   std::optional<std::filesystem::path> folder_;
   std::filesystem::path photos_;
+
+  // Guards the throttles and list views; taken after the session lock and
+  // before sender_mutex_, and held while a window text is sent so that a
+  // window's texts keep their order.
+  std::mutex updates_mutex_;
+  std::condition_variable updates_due_;
+  std::map<int, Throttle> throttles_;  // by window id
+  ListViews views_;
+  std::thread flusher_;  // started at the first update that has to wait
+  bool stopping_ = false;
 
   std::mutex mutex_;  // guards the messages; never taken before the session lock
   std::condition_variable answered_;

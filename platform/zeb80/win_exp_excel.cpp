@@ -181,8 +181,10 @@ class ExportDialog : public WindowManager {
     fs::path folder = path.parent_path();
     if (folder.empty() || !fs::is_directory(folder, ec))
       return Refuse(kExportNoFolderText, fs::path(target->shown).parent_path().string());
-    // A folder under that name is not replaced: the writing reports it.
-    if (fs::exists(path, ec) && !fs::is_directory(path, ec) &&
+    // A folder under that name is not replaced: the writing reports it. In
+    // the clerk's output folder a file only waits for its download, so a new
+    // export replaces it without asking.
+    if (fs::exists(path, ec) && !fs::is_directory(path, ec) && !session().screen().output_folder() &&
         Message(std::string(kExportReplaceText) + "|" + target->shown, std::string(kExportCaption),
                 MessageIcon::kQuestion, kButtonYes | kButtonNo, kButtonNo) != kButtonYes)
       return kLevelNotify;

@@ -42,6 +42,20 @@ async function picture(page, win, file) {
   await page.setViewportSize({ width: 1280, height: 860 });
 }
 
+// Exports the browse's list as Excel and answers the download.
+async function exportToExcel(page, browse) {
+  await pressButton(browse, "Exportar");
+  const dialog = windowTitled(page, "Exportar - " + BROWSE);
+  await dialog.waitFor();
+  await control(dialog, "?EXP:FORMATO").selectOption({ label: "Excel" });
+  await page.waitForFunction(() => document.querySelector('[data-label="?EXP:ARCHIVO"]')?.value.endsWith(".xlsx"));
+  const downloading = page.waitForEvent("download");
+  await pressButton(dialog, "Exportar");
+  const download = await downloading;
+  await dialog.waitFor({ state: "detached" });
+  return download;
+}
+
 async function openBrowse(page, hub) {
   await pressButton(hub, "Individual");
   const browse = windowTitled(page, BROWSE);
@@ -84,19 +98,16 @@ test("a clerk records a novelty in the form and one in the fast entry, sees both
     await rowShown(browse, "?List", ["0010", "4.0000"]);
 
     // The list to an .xlsx file, which the browser downloads.
-    await pressButton(browse, "Exportar");
-    const dialog = windowTitled(page, "Exportar - " + BROWSE);
-    await dialog.waitFor();
-    await control(dialog, "?EXP:FORMATO").selectOption({ label: "Excel" });
-    await page.waitForFunction(() => document.querySelector('[data-label="?EXP:ARCHIVO"]')?.value.endsWith(".xlsx"));
-    const downloading = page.waitForEvent("download");
-    await pressButton(dialog, "Exportar");
-    const download = await downloading;
+    const download = await exportToExcel(page, browse);
     assert.match(download.suggestedFilename(), /\.xlsx$/);
     const bytes = fs.readFileSync(await download.path());
     assert.equal(bytes.subarray(0, 2).toString("latin1"), "PK", "an .xlsx is a zip");
     assert.ok(bytes.includes("xl/worksheets/"), "the zip holds a worksheet");
-    await dialog.waitFor({ state: "detached" });
+    // The same export again replaces the file the clerk already has, and
+    // downloads it without a question.
+    const again = await exportToExcel(page, browse);
+    assert.equal(again.suggestedFilename(), download.suggestedFilename());
+    assert.equal(await page.locator(".msgbox").count(), 0);
     await pressButton(browse, "Salir");
     await browse.waitFor({ state: "detached" });
 

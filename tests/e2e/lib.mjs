@@ -155,6 +155,8 @@ export async function openPage(browser, server) {
   await page.routeWebSocket(/\/ws$/, (ws) => {
     const upstream = ws.connectToServer();
     clerk.socket = upstream;
+    // A text to the page as if the server sent it.
+    clerk.toPage = (message) => ws.send(JSON.stringify(message));
     ws.onMessage((text) => {
       clerk.sent.push(JSON.parse(text));
       upstream.send(text);
