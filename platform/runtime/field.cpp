@@ -23,6 +23,7 @@ bool EqualsNoCase(std::string_view a, std::string_view b) {
 // The nearest integer; NaN is 0 and values beyond 64 bits saturate.
 int64_t RoundToInteger(double d) {
   if (std::isnan(d)) return 0;
+  if (std::isinf(d)) return d > 0 ? std::numeric_limits<int64_t>::max() : std::numeric_limits<int64_t>::min();
   double r = RoundHalfAway(d, 1.0);
   constexpr double kLimit = 9223372036854775808.0;  // 2^63
   if (r >= kLimit) return std::numeric_limits<int64_t>::max();
