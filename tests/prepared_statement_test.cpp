@@ -61,7 +61,6 @@ TEST_F(PreparedStatementTest, TheCacheLendsEachStatementToOneUserAtATime) {
   EXPECT_EQ(ValueToText(first->Column(0)), "A");  // the first cursor did not move
   ASSERT_EQ(first->Next(), Statement::Step::kRow);
   EXPECT_EQ(ValueToText(first->Column(0)), "B");
-  Statement* lent = first.get();
   first.GiveBack();
   EXPECT_EQ(cache.size(), 1u);  // two given back, one kept
 
@@ -71,7 +70,6 @@ TEST_F(PreparedStatementTest, TheCacheLendsEachStatementToOneUserAtATime) {
   EXPECT_EQ(cache.hits(), hits + 1);
   EXPECT_EQ(cache.size(), 0u);                                     // out on loan
   EXPECT_EQ(Codes(*again), (std::vector<std::string>{"A", "B"}));  // reset when given back
-  (void)lent;
 
   // A refused text is not kept and says why.
   CachedStatement bad = conn->PrepareCached("SELECT NOPE FROM PST");
