@@ -1,6 +1,7 @@
 # make run:  install, build, create koru.db with the demo data if missing, serve it on 127.0.0.1:8080.
 # make test: install, build, run the whole suite on SQLite and on PostgreSQL,
-#            then the browser tests in headless Chromium.
+#            once more on SQLite under ThreadSanitizer and under Address- and
+#            UndefinedBehaviorSanitizer, then the browser tests in headless Chromium.
 # make bench: build and run the benchmarks in bench/ (not a test).
 BUILD ?= build
 JOBS ?= $(shell nproc)
@@ -10,7 +11,7 @@ export CCACHE_BASEDIR ?= $(abspath ..)
 export CCACHE_NOHASHDIR ?= 1
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo $(if $(CI),-DKORU_WERROR=ON,)
 
-.PHONY: all deps e2e-deps build build-tsan run test bench clean format
+.PHONY: all deps e2e-deps build build-tsan build-asan run test bench clean format
 
 all: build
 
@@ -26,6 +27,12 @@ build-tsan: deps
 	@cmake --preset tsan $(if $(CI),-DKORU_WERROR=ON,) >/dev/null
 	@cmake --build build-tsan -j $(JOBS)
 
+# The same suite built with AddressSanitizer and UndefinedBehaviorSanitizer
+# (float-cast-overflow included, every finding fatal), run once on SQLite.
+build-asan: deps
+	@cmake --preset asan $(if $(CI),-DKORU_WERROR=ON,) >/dev/null
+	@cmake --build build-asan -j $(JOBS)
+
 run: build
 	@[ -f koru.db ] || $(BUILD)/koru db init --db koru.db --demo
 	@$(BUILD)/koru summary --db koru.db
@@ -36,8 +43,8 @@ run: build
 e2e-deps:
 	@scripts/install-e2e-deps.sh
 
-test: build build-tsan e2e-deps
-	@scripts/with-postgres.sh scripts/run-tests.sh $(BUILD) build-tsan
+test: build build-tsan build-asan e2e-deps
+	@scripts/with-postgres.sh scripts/run-tests.sh $(BUILD) build-tsan build-asan
 
 bench: deps
 	@cmake -S . -B $(BUILD)-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DKORU_BENCH=ON >/dev/null

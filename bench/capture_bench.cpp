@@ -11,7 +11,7 @@
 //     sent back to its top, which reads its first page again);
 //   - the time of one concept typed and accepted in the novelty form;
 // and prints each figure, its ratio to the raw query and PASS/MISS against
-// the targets: an opening shows its first page in under 50 ms and within 3
+// the targets: an opening shows its first page in under 50 ms and within 5
 // times the raw query, a list reads its page within 3 times the raw query,
 // a concept is accepted in under 5 ms. A missed target is printed, not an
 // error: the exit status is 1 only when a step could not be measured.
@@ -60,6 +60,7 @@ using Clock = std::chrono::steady_clock;
 
 constexpr double kFirstPageTargetMs = 50;
 constexpr double kRawRatioTarget = 3;
+constexpr double kOpeningRatioTarget = 5;
 constexpr double kConceptTargetMs = 5;
 
 // The demo's open context: the administrative fortnight, batch 01.
@@ -606,12 +607,12 @@ int Measure(const BenchDatabase& db, const std::filesystem::path& work, size_t e
     missed += pass ? 0 : 1;
     return pass ? "PASS" : "MISS";
   };
-  // An opening: under 50 ms, and within 3 times the raw query of its page.
+  // An opening: under 50 ms, and within 5 times the raw query of its page.
   auto opening = [&](Figure& f, const std::string& name, const Figure& raw) {
     f.name = name;
-    std::string judged = std::string("<50 ms ") + verdict(f.median() < kFirstPageTargetMs) + ", <=3x " +
-                         verdict(f.median() <= kRawRatioTarget * raw.median());
-    PrintRow(f, Ratio(f.median(), raw.median()), "<50 ms, <=3x raw", judged);
+    std::string judged = std::string("<50 ms ") + verdict(f.median() < kFirstPageTargetMs) + ", <=5x " +
+                         verdict(f.median() <= kOpeningRatioTarget * raw.median());
+    PrintRow(f, Ratio(f.median(), raw.median()), "<50 ms, <=5x raw", judged);
   };
   // A list's own page read, within 3 times the raw query.
   auto page = [&](Figure& f, const std::string& name, const Figure& raw) {

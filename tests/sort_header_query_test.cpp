@@ -225,9 +225,12 @@ TEST_F(SortHeaderQueryTest, QueryConditionsFilterSafelyWhateverTheClerkTypes) {
   ASSERT_EQ(screen_->Type("?QBE:Operador1", "Comienza con"), "");
   ASSERT_EQ(screen_->Type("?QBE:Valor1", "Nombre 1"), "");
   ASSERT_EQ(screen_->Type("?QBE:Operador2", "Mayor o igual que"), "");
-  ASSERT_EQ(screen_->Type("?QBE:Valor2", "abc"), "");
-  screen_->ExpectMessage("Importe", kButtonOk);
-  ASSERT_EQ(screen_->Press("?QBE:Aceptar"), "");
+  // A number too wide for the field is refused the same way.
+  for (const std::string& refused : {std::string("abc"), std::string(400, '9')}) {
+    ASSERT_EQ(screen_->Type("?QBE:Valor2", refused), "");
+    screen_->ExpectMessage("Importe", kButtonOk);
+    ASSERT_EQ(screen_->Press("?QBE:Aceptar"), "");
+  }
   ASSERT_EQ(screen_->Type("?QBE:Valor2", "45"), "");
   ASSERT_EQ(screen_->Press("?QBE:Aceptar"), "");
   std::vector<int> expected;

@@ -305,6 +305,31 @@ TEST_F(SqlDriverTest, FormattedLiteralsNeverLeaveTheirQuotes) {
   }
 }
 
+TEST_F(SqlDriverTest, AnOwnNumberTheSequenceCannotFollowFailsTheInsert) {
+  if (db.engine() != Engine::kPostgres) GTEST_SKIP() << "only PostgreSQL keeps an identity sequence";
+  ASSERT_TRUE(conn->Execute("ALTER TABLE SMP ALTER COLUMN ID SET MAXVALUE 100")) << conn->error().message;
+  auto add = [&](int32_t id, const std::string& code) {
+    rec.Clear();
+    rec.ID = id;
+    rec.CODE = code;
+    return file->Insert();
+  };
+  // Alone and inside a transaction of the caller: the row goes with the
+  // sequence, and the caller's transaction stays usable.
+  EXPECT_EQ(add(50, "fifty"), kLevelBenign) << status.file_message();
+  EXPECT_EQ(add(500, "too far"), kLevelNotify);
+  EXPECT_EQ(handler.codes, std::vector<int>{kFileSystemError});
+  EXPECT_NE(status.file_message().find("500"), std::string::npos) << status.file_message();
+  ASSERT_TRUE(conn->Begin());
+  EXPECT_EQ(add(60, "sixty"), kLevelBenign) << status.file_message();
+  EXPECT_EQ(add(600, "too far"), kLevelNotify);
+  ASSERT_TRUE(conn->Commit()) << conn->error().message;
+  EXPECT_EQ(Count("CODE = 'too far'"), 0);
+  EXPECT_EQ(Count("ID IN (50, 60)"), 2);
+  EXPECT_EQ(add(0, "next"), kLevelBenign) << status.file_message();
+  EXPECT_EQ(rec.ID, 61);  // the sequence followed the numbers that were kept
+}
+
 TEST_F(SqlDriverTest, TwoThreadsWriteTheSameTable) {
   constexpr int kRows = 10000;
   auto writer = [&](const std::string& prefix, int* failures) {

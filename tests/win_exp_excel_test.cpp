@@ -181,7 +181,10 @@ class WinExpExcelTest : public testing::SessionFixture {
       ++returned_;
     });
   }
-  void TearDown() override { fs::remove_all(folder_); }
+  void TearDown() override {
+    SessionFixture::TearDown();
+    fs::remove_all(folder_);
+  }
 
   // Opens the exporter, chooses `format` as the dialog shows it and
   // exports to the default file; answers the file handed to the opener.

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <future>
+#include <stdexcept>
 #include <thread>
 
 #include "fixtures/session_fixture.h"
@@ -248,6 +249,82 @@ TEST_F(WindowRuntimeTest, AnEndingSessionClosesWindowsThatRefuseToCloseOrOpenLat
   closer.join();
   EXPECT_EQ(stubborn_trace, (std::vector<std::string>{"close refused", "close refused", "ended"}));
   EXPECT_EQ(late_trace, (std::vector<std::string>{"close refused", "ended"}));
+}
+
+TEST_F(WindowRuntimeTest, AProcedureThatThrowsEndsAloneAndTheClerkIsTold) {
+  // One throws on its own thread with a window open; the other calls a
+  // procedure that throws and goes on after it.
+  procedures_.Register("Test:Throws", [this](ThreadContext& thread, const ProcedureArgs&) {
+    SampleForm form(thread, locals_, trace_);
+    form.Init();
+    throw std::runtime_error("índice fuera de rango");
+  });
+  procedures_.Register("Test:Caller", [this](ThreadContext& thread, const ProcedureArgs&) {
+    bool ran = thread.session().procedures()->Call(thread, "Test:Throws");
+    trace_.push_back(ran ? "call answered true" : "call answered false");
+    SampleForm form(thread, locals_, trace_);
+    form.Run();
+  });
+  procedures_.Register("Test:ThrowsAnything", [](ThreadContext&, const ProcedureArgs&) { throw 42; });
+  Open("Test:Form");
+  screen_->ExpectMessage("El procedimiento terminó por un error: Test:Throws", kButtonOk);
+  Open("Test:Throws");
+  screen_->ExpectMessage("El procedimiento terminó por un error: Test:ThrowsAnything", kButtonOk);
+  Open("Test:ThrowsAnything");
+  screen_->ExpectMessage("El procedimiento terminó por un error: Test:Throws", kButtonOk);
+  Open("Test:Caller");
+  auto messages = screen_->Messages();
+  ASSERT_EQ(messages.size(), 3u);
+  EXPECT_EQ(messages[0].Lines(),
+            (std::vector<std::string>{"El procedimiento terminó por un error: Test:Throws",
+                                      "índice fuera de rango"}));
+  EXPECT_EQ(messages[1].Lines().back(), "unknown error");
+  EXPECT_EQ(trace_, std::vector<std::string>{"call answered false"});
+  // The failed windows are gone; the first form and the caller's own live on.
+  EXPECT_EQ(screen_->WindowTitles().size(), 2u);
+  EXPECT_EQ(screen_->Type("?LOC:AMOUNT", "3"), "");
+  EXPECT_EQ(screen_->Press("?OK"), "");
+  EXPECT_EQ(screen_->Type("?LOC:AMOUNT", "4"), "");
+  EXPECT_EQ(screen_->Press("?OK"), "");
+  EXPECT_DOUBLE_EQ(locals_.AMOUNT, 4);
+  ASSERT_TRUE(session_->WaitIdle(5000));
+  EXPECT_EQ(log_,
+            (std::vector<std::string>{"procedure Test:Throws ended by an error: índice fuera de rango",
+                                      "procedure Test:ThrowsAnything ended by an error: unknown error",
+                                      "procedure Test:Throws ended by an error: índice fuera de rango"}));
+}
+
+TEST_F(WindowRuntimeTest, EndedThreadsAreJoinedAsTheyEnd) {
+  procedures_.Register("Test:Quick", [](ThreadContext&, const ProcedureArgs&) {});
+  Open("Test:Form");
+  EXPECT_EQ(session_->ThreadCount(), 1u);
+  for (int i = 0; i < 20; ++i) Open("Test:Quick");
+  ASSERT_TRUE(session_->WaitIdle(5000));
+  // Only the form's thread is left; the ended ones took their contexts along.
+  EXPECT_EQ(session_->ThreadCount(), 1u);
+  {
+    auto lock = session_->Lock();
+    EXPECT_EQ(session_->LiveThreads().size(), 1u);
+  }
+  screen_->Press("?Cancel");
+  ASSERT_TRUE(session_->WaitIdle(5000));
+  EXPECT_EQ(session_->ThreadCount(), 0u);
+  // Numbers keep counting: a thread that ended is never confused with a new one.
+  EXPECT_EQ(Open("Test:Quick"), 22);
+}
+
+TEST(UnattendedSessionTest, AProcedureThatThrowsBecomesALogLine) {
+  std::vector<std::string> log;
+  ProcedureTable procedures;
+  procedures.Register("Vepa:Falla",
+                      [](ThreadContext&, const ProcedureArgs&) { throw std::out_of_range("vector::at"); });
+  Session session(nullptr, nullptr);
+  session.SetProcedures(&procedures);
+  session.SetLogSink([&](const std::string& line) { log.push_back(line); });
+  procedures.Start(session, "Vepa:Falla");
+  ASSERT_TRUE(session.WaitIdle(5000));
+  EXPECT_EQ(log, std::vector<std::string>{"procedure Vepa:Falla ended by an error: vector::at"});
+  EXPECT_EQ(session.ThreadCount(), 0u);
 }
 
 TEST(UnattendedSessionTest, AWindowOrAMessageBecomesALogLineNotAHang) {

@@ -243,7 +243,7 @@ int BrowseClass::SetSqlFilter(std::string sql) {
   Connection& conn = file_->connection();
   std::string probe = "SELECT " + rec.primary_key().components().front()->name() + " FROM " + rec.table() +
                       " WHERE " + full + " LIMIT 0";
-  auto stmt = conn.Prepare(probe);
+  CachedStatement stmt = conn.PrepareCached(probe);
   if (!stmt) {
     file_->status().Set(kFileSystemError, conn.error().code, conn.error().message);
     return kLevelNotify;
@@ -253,6 +253,7 @@ int BrowseClass::SetSqlFilter(std::string sql) {
   }
   if (step == Statement::Step::kError) {
     file_->status().Set(kFileSystemError, stmt->error().code, stmt->error().message);
+    stmt.Discard();
     return kLevelNotify;
   }
   file_->status().Clear();

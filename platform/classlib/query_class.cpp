@@ -147,7 +147,11 @@ bool QueryClass::SetCondition(size_t item, QueryOperator op, std::string_view te
   const Item& it = items_[item - 1];
   if ((op == QueryOperator::kBegins || op == QueryOperator::kContains) && !IsTextType(it.field->type()))
     return false;
-  if (!IsTextType(it.field->type()) && !Deformat(text, it.picture)) return false;
+  if (!IsTextType(it.field->type())) {
+    // A value too wide for the field is refused like text the picture cannot read.
+    std::optional<Value> v = Deformat(text, it.picture);
+    if (!v || !it.field->Fits(*v)) return false;
+  }
   conditions_.push_back(Condition{item, op, std::string(text)});
   std::sort(conditions_.begin(), conditions_.end(),
             [](const Condition& a, const Condition& b) { return a.item < b.item; });

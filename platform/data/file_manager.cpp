@@ -26,6 +26,44 @@ std::string EqualityCondition(const Connection& conn, const std::vector<Field*>&
   return out;
 }
 
+namespace {
+
+// Puts a row and the move of its identity sequence in one unit of work: a
+// transaction of its own, or a savepoint inside the caller's. Undone unless
+// kept.
+class IdentityGuard {
+ public:
+  IdentityGuard(Connection& conn, bool active) : conn_(conn), active_(active) {
+    if (!active_) return;
+    nested_ = conn_.in_transaction();
+    ok_ = conn_.Execute(nested_ ? "SAVEPOINT koru_identity" : "BEGIN");
+    active_ = ok_;
+  }
+  ~IdentityGuard() {
+    if (!active_) return;
+    if (nested_)
+      conn_.Execute("ROLLBACK TO SAVEPOINT koru_identity; RELEASE SAVEPOINT koru_identity");
+    else
+      conn_.Rollback();
+  }
+  IdentityGuard(const IdentityGuard&) = delete;
+  IdentityGuard& operator=(const IdentityGuard&) = delete;
+  bool ok() const { return ok_; }
+  bool Keep() {
+    if (!active_) return true;
+    active_ = false;
+    return conn_.Execute(nested_ ? "RELEASE SAVEPOINT koru_identity" : "COMMIT");
+  }
+
+ private:
+  Connection& conn_;
+  bool active_;
+  bool nested_ = false;
+  bool ok_ = true;
+};
+
+}  // namespace
+
 FileManager::FileManager(Connection& conn, Record& buffer, ErrorStatus& status)
     : conn_(conn), buffer_(buffer), status_(status) {}
 
@@ -38,6 +76,8 @@ int FileManager::Report(TableOperation op, bool report) {
 
 void FileManager::SetDriverError(const SqlError& e) {
   status_.Set(e.duplicate_key ? kDuplicateKey : kFileSystemError, e.code, e.message);
+  // The table may have gone: the next opening asks the database again.
+  if (!e.duplicate_key) conn_.ForgetTables();
 }
 
 Statement* FileManager::Prepared(const std::string& sql) {
@@ -46,7 +86,7 @@ Statement* FileManager::Prepared(const std::string& sql) {
     it->second->Reset();
     return it->second.get();
   }
-  auto stmt = conn_.Prepare(sql);
+  CachedStatement stmt = conn_.PrepareCached(sql);
   if (!stmt) {
     SetDriverError(conn_.error());
     return nullptr;
@@ -64,12 +104,15 @@ void FileManager::TakeIdentityFromBuffer() { identity_ = PrimaryKeyValues(); }
 
 int FileManager::Open() {
   // The table must exist: a cheap probe gives a clear error when it does not.
-  if (open_count_ == 0) {
+  // The connection remembers the tables it found.
+  if (open_count_ == 0 && !conn_.TableKnown(buffer_.table())) {
     Statement* probe = Prepared("SELECT 1 FROM " + buffer_.table() + " WHERE 1 = 0");
     if (!probe || probe->Next() == Statement::Step::kError) {
       if (probe) SetDriverError(probe->error());
       return Report(TableOperation::kOpen, true) == kLevelBenign ? kLevelBenign : kLevelFatal;
     }
+    probe->Reset();
+    conn_.RememberTable(buffer_.table());
   }
   ++open_count_;
   status_.Clear();
@@ -78,8 +121,8 @@ int FileManager::Open() {
 
 int FileManager::Close() {
   if (open_count_ > 0 && --open_count_ == 0) {
-    statements_.clear();
-    pass_through_.reset();
+    statements_.clear();  // back to the connection's cache
+    pass_through_.GiveBack();
   }
   return kLevelBenign;
 }
@@ -129,6 +172,15 @@ int FileManager::DoInsert(bool report) {
   }
   std::string sql = "INSERT INTO " + buffer_.table() + " (" + cols + ") VALUES (" + params + ")";
   if (assign_number) sql += " RETURNING " + auto_field->name();
+  // A row added with its own number on PostgreSQL moves the identity sequence
+  // in the same unit of work, so that the row and the sequence stand or fall
+  // together.
+  bool own_number = auto_field && !assign_number && conn_.engine() == Engine::kPostgres;
+  IdentityGuard guard(conn_, own_number);
+  if (!guard.ok()) {
+    SetDriverError(conn_.error());
+    return Report(TableOperation::kInsert, report);
+  }
   Statement* stmt = Prepared(sql);
   if (!stmt) return Report(TableOperation::kInsert, report);
   for (size_t i = 0; i < written.size(); ++i)
@@ -144,13 +196,30 @@ int FileManager::DoInsert(bool report) {
     return Report(TableOperation::kInsert, report);
   }
   stmt->Reset();
-  if (auto_field && !assign_number && conn_.engine() == Engine::kPostgres) {
-    // A row added with its own number leaves the identity sequence behind;
-    // move it past the highest number so the next assigned one is free.
+  if (own_number) {
+    // The row leaves the identity sequence behind; move it past the highest
+    // number so that the next assigned one is free. When it cannot move, the
+    // row goes too and the insert fails: a later number would collide.
     std::string table = buffer_.table(), column = auto_field->name(), lower = column;
     for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    conn_.Execute("SELECT setval(pg_get_serial_sequence('" + table + "', '" + lower + "'), (SELECT MAX(" +
-                  column + ") FROM " + table + "))");
+    Statement* moved = Prepared("SELECT setval(pg_get_serial_sequence('" + table + "', '" + lower +
+                                "'), (SELECT MAX(" + column + ") FROM " + table + "))");
+    if (!moved) return Report(TableOperation::kInsert, report);
+    Statement::Step answer = moved->Next();
+    if (answer != Statement::Step::kRow || IsNull(moved->Column(0))) {
+      if (answer == Statement::Step::kError)
+        SetDriverError(moved->error());
+      else
+        status_.Set(kFileSystemError, "",
+                    "the identity sequence of " + table + "." + column + " was not moved");
+      moved->Reset();
+      return Report(TableOperation::kInsert, report);
+    }
+    moved->Reset();
+    if (!guard.Keep()) {
+      SetDriverError(conn_.error());
+      return Report(TableOperation::kInsert, report);
+    }
   }
   TakeIdentityFromBuffer();
   status_.Clear();
@@ -224,7 +293,8 @@ int FileManager::Delete() { return DoDelete(true); }
 int FileManager::TryDelete() { return DoDelete(false); }
 
 bool FileManager::SetSql(std::string_view sql) {
-  pass_through_ = conn_.Prepare(sql);
+  pass_through_.GiveBack();  // a statement of the same text comes back to this read
+  pass_through_ = conn_.PrepareCached(sql);
   if (!pass_through_) {
     SetDriverError(conn_.error());
     return false;
@@ -235,7 +305,7 @@ bool FileManager::SetSql(std::string_view sql) {
   pass_through_read_ = false;
   if (pass_through_pending_ == Statement::Step::kError) {
     SetDriverError(pass_through_->error());
-    pass_through_.reset();
+    pass_through_.Discard();
     return false;
   }
   status_.Clear();

@@ -62,7 +62,7 @@ class FileManager {
   // Ends the pass-through result before its last row, so that the statement
   // holds no read of the database open (a caller that wants the first row).
   void EndSql() {
-    pass_through_.reset();
+    pass_through_.GiveBack();
     pass_through_pending_ = Statement::Step::kDone;
   }
 
@@ -72,6 +72,8 @@ class FileManager {
 
  private:
   int Report(TableOperation op, bool report);
+  // The manager's statement of this text, lent by the connection's cache
+  // until the table closes.
   Statement* Prepared(const std::string& sql);
   std::vector<Value> PrimaryKeyValues() const;
   int DoFetch(const Key& key, bool report);
@@ -86,9 +88,9 @@ class FileManager {
   TableErrorHandler* handler_ = nullptr;
   int open_count_ = 0;
   bool primed_ = false;
-  std::map<std::string, std::unique_ptr<Statement>> statements_;
+  std::map<std::string, CachedStatement> statements_;
   std::vector<Value> identity_;
-  std::unique_ptr<Statement> pass_through_;
+  CachedStatement pass_through_;
   Statement::Step pass_through_pending_ = Statement::Step::kDone;
   bool pass_through_read_ = false;
 };

@@ -204,23 +204,28 @@ bool ViewManager::FetchPage(bool forward) {
   std::string sql = "SELECT " + ColumnList(rec) + " FROM " + rec.table() + where + " ORDER BY " + order;
   if (page_size_ > 0) sql += " LIMIT " + std::to_string(page_size_);
 
-  // A kept statement that fails is prepared once more before the failure
-  // counts: the table may have changed under it (PostgreSQL refuses a kept
-  // plan whose columns changed).
+  // A kept statement (this view's last one or one from the connection's
+  // cache) that fails is prepared once more before the failure counts: the
+  // table may have changed under it.
   const size_t kept = page_.size();
-  bool reused = statement_ && statement_sql_ == sql;
+  bool reused = statement_ && statement_.sql() == sql;
+  bool fresh = false;
   for (;;) {
     if (reused) {
       statement_->Reset();
     } else {
-      statement_.reset();
-      statement_sql_.clear();
-      statement_ = conn.Prepare(sql);
+      statement_.GiveBack();
+      if (fresh) {
+        std::unique_ptr<Statement> prepared = conn.Prepare(sql);
+        if (prepared) statement_ = CachedStatement(&conn, sql, std::move(prepared));
+      } else {
+        statement_ = conn.PrepareCached(sql);
+      }
       if (!statement_) {
         file_.status().Set(kFileSystemError, conn.error().code, conn.error().message);
         return false;
       }
-      statement_sql_ = sql;
+      reused = statement_.kept();
     }
     Statement* stmt = statement_.get();
     for (size_t i = 0; i < params.size(); ++i) stmt->Bind(static_cast<int>(i + 1), params[i]);
@@ -241,11 +246,12 @@ bool ViewManager::FetchPage(bool forward) {
     page_.resize(kept);
     if (!reused) {
       file_.status().Set(kFileSystemError, stmt->error().code, stmt->error().message);
-      statement_.reset();
-      statement_sql_.clear();
+      statement_.Discard();
       return false;
     }
+    statement_.Discard();
     reused = false;
+    fresh = true;
   }
 }
 

@@ -88,8 +88,7 @@ class ViewManager {
   bool exhausted_ = false;               // the last fetch in this direction hit the end
   // The last page statement, kept prepared: reading the same kind of page
   // again (the top again, the next page after the next) only binds anew.
-  std::unique_ptr<Statement> statement_;
-  std::string statement_sql_;
+  CachedStatement statement_;
 };
 
 }  // namespace koru

@@ -8,7 +8,7 @@ namespace koru {
 
 bool ForEachRow(Connection& conn, std::string_view sql, const std::vector<Value>& values,
                 const std::function<void(const Statement&)>& row, ErrorStatus& status) {
-  auto stmt = conn.Prepare(sql);
+  CachedStatement stmt = conn.PrepareCached(sql);
   if (!stmt) {
     status.Set(kFileSystemError, conn.error().code, conn.error().message);
     return false;
@@ -24,6 +24,7 @@ bool ForEachRow(Connection& conn, std::string_view sql, const std::vector<Value>
         return true;
       case Statement::Step::kError:
         status.Set(kFileSystemError, stmt->error().code, stmt->error().message);
+        stmt.Discard();
         return false;
     }
   }

@@ -71,8 +71,9 @@ bool Control::TakeValueText() {
     use->SetText(value_text);
     return true;
   }
+  // A value too wide for its field is refused like text the picture cannot read.
   std::optional<Value> v = Deformat(value_text, picture);
-  if (!v) return false;
+  if (!v || !use->Fits(*v)) return false;
   use->FromValue(*v);
   return true;
 }

@@ -125,7 +125,8 @@ class Control {
   // The value text of the bound field, through the picture.
   std::string FormattedValue() const;
   // Takes `value_text` into the bound field; false when it does not read
-  // back through the picture (a letter in a number, an impossible date).
+  // back through the picture (a letter in a number, an impossible date) or
+  // the value is too wide for the field (twenty digits in a DECIMAL(9,2)).
   bool TakeValueText();
   // The cells of list row `row` (1-based), formatted by the columns.
   std::vector<std::string> RowCells(size_t row) const;

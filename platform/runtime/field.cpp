@@ -1,6 +1,7 @@
 #include "platform/runtime/field.h"
 
 #include <cmath>
+#include <limits>
 #include <stdexcept>
 
 #include "platform/runtime/dates.h"
@@ -19,7 +20,25 @@ bool EqualsNoCase(std::string_view a, std::string_view b) {
   return true;
 }
 
-int64_t RoundToInteger(double d) { return static_cast<int64_t>(RoundHalfAway(d, 1.0)); }
+// The nearest integer; NaN is 0 and values beyond 64 bits saturate.
+int64_t RoundToInteger(double d) {
+  if (std::isnan(d)) return 0;
+  if (std::isinf(d)) return d > 0 ? std::numeric_limits<int64_t>::max() : std::numeric_limits<int64_t>::min();
+  double r = RoundHalfAway(d, 1.0);
+  constexpr double kLimit = 9223372036854775808.0;  // 2^63
+  if (r >= kLimit) return std::numeric_limits<int64_t>::max();
+  if (r < -kLimit) return std::numeric_limits<int64_t>::min();
+  return static_cast<int64_t>(r);
+}
+
+// Whether a number lies within [low, high] once rounded to an integer.
+bool WholeWithin(const Value& v, int64_t low, int64_t high) {
+  if (auto* i = std::get_if<int64_t>(&v)) return *i >= low && *i <= high;
+  double d = ValueToNumber(v);
+  if (!std::isfinite(d)) return false;
+  double r = RoundHalfAway(d, 1.0);
+  return r >= static_cast<double>(low) && r <= static_cast<double>(high);
+}
 
 }  // namespace
 
@@ -77,6 +96,7 @@ std::string Field::QualifiedName() const { return owner_->prefix() + ":" + name_
 std::string Field::Text() const { return ValueToText(ToValue()); }
 void Field::SetText(std::string_view text) { FromValue(Value{std::string(text)}); }
 double Field::Number() const { return ValueToNumber(ToValue()); }
+bool Field::Fits(const Value&) const { return true; }
 void Field::SetNumber(double number) { FromValue(Value{number}); }
 
 // --- CSTRING ---------------------------------------------------------------
@@ -170,6 +190,8 @@ void RealField::FromValue(const Value& v) {
   *this = ValueToNumber(v);
 }
 
+bool RealField::Fits(const Value& v) const { return IsNull(v) || std::isfinite(ValueToNumber(v)); }
+
 // --- DECIMAL ---------------------------------------------------------------
 
 DecimalField::DecimalField(FieldGroup* owner, std::string_view name, int precision, int scale)
@@ -202,15 +224,31 @@ Value DecimalField::ToValue() const { return is_null() ? Value{} : Value{value_.
 
 std::string DecimalField::Text() const { return value_.ToText(); }
 
+std::optional<Decimal> DecimalField::Converted(const Value& v) const {
+  if (auto* s = std::get_if<std::string>(&v)) {
+    if (auto d = Decimal::Parse(*s, scale())) return d;
+  }
+  if (auto* i = std::get_if<int64_t>(&v)) {
+    Decimal whole = Decimal(*i, 0).Rescaled(scale());
+    if (Decimal(whole.units(), scale()).Rescaled(0).units() != *i) return std::nullopt;  // saturated
+    return whole;
+  }
+  return Decimal::FromDoubleChecked(ValueToNumber(v), scale());
+}
+
 void DecimalField::FromValue(const Value& v) {
   if (IsNull(v)) return Clear();
-  if (auto* s = std::get_if<std::string>(&v)) {
-    if (auto d = Decimal::Parse(*s, scale())) {
-      *this = *d;
-      return;
-    }
+  if (auto d = Converted(v)) {
+    *this = *d;
+    return;
   }
   *this = ValueToNumber(v);
+}
+
+bool DecimalField::Fits(const Value& v) const {
+  if (IsNull(v)) return true;
+  std::optional<Decimal> d = Converted(v);
+  return d && d->FitsPrecision(size());
 }
 
 // --- integers, dates and times ---------------------------------------------
@@ -239,6 +277,15 @@ void IntegerField<Int, kType>::FromValue(const Value& v) {
   } else {
     *this = RoundToInteger(ValueToNumber(v));
   }
+}
+
+template <typename Int, FieldType kType>
+bool IntegerField<Int, kType>::Fits(const Value& v) const {
+  if (IsNull(v)) return true;
+  if constexpr (kType == FieldType::kDate || kType == FieldType::kTime) {
+    if (std::holds_alternative<std::string>(v)) return true;  // ISO texts are read as such
+  }
+  return WholeWithin(v, std::numeric_limits<Int>::min(), std::numeric_limits<Int>::max());
 }
 
 template class IntegerField<int32_t, FieldType::kLong>;

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -43,6 +44,10 @@ class Field {
   virtual Value ToValue() const = 0;
   // Converts from any alternative; the empty alternative clears the field.
   virtual void FromValue(const Value& v) = 0;
+  // Whether FromValue would hold the value without leaving the type's range:
+  // a finite REAL, a DECIMAL within its digits, an integer of the width.
+  // Text always fits (it is cut to the width).
+  virtual bool Fits(const Value& v) const;
   // The value as text (numbers plain, dates as day numbers).
   virtual std::string Text() const;
   virtual void SetText(std::string_view text);
@@ -105,6 +110,7 @@ class RealField final : public Field {
   void Clear() override;
   Value ToValue() const override;
   void FromValue(const Value& v) override;
+  bool Fits(const Value& v) const override;
 
  private:
   double value_ = 0;
@@ -122,9 +128,12 @@ class DecimalField final : public Field {
   void Clear() override;
   Value ToValue() const override;
   void FromValue(const Value& v) override;
+  bool Fits(const Value& v) const override;
   std::string Text() const override;
 
  private:
+  // What FromValue makes of the value; nullopt when it does not fit 64 bits.
+  std::optional<Decimal> Converted(const Value& v) const;
   Decimal value_;
 };
 
@@ -162,6 +171,7 @@ class IntegerField final : public Field {
     return Value{static_cast<int64_t>(value_)};
   }
   void FromValue(const Value& v) override;
+  bool Fits(const Value& v) const override;
 
  private:
   Int value_ = 0;

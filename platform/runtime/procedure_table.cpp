@@ -14,6 +14,21 @@ void SayUnknown(ThreadContext& thread, std::string_view name) {
   thread.session().Message(thread, box);
 }
 
+// Runs one procedure on the thread; an exception ends only this procedure,
+// and the clerk hears of it. False when it ended so.
+bool RunContained(const Procedure& procedure, ThreadContext& thread, std::string_view name,
+                  const ProcedureArgs& args) {
+  try {
+    procedure(thread, args);
+    return true;
+  } catch (const std::exception& e) {
+    thread.session().ReportFailure(thread, name, e.what());
+  } catch (...) {
+    thread.session().ReportFailure(thread, name, "unknown error");
+  }
+  return false;
+}
+
 }  // namespace
 
 std::string ProcedureTable::Key(std::string_view name) { return Upper(Clip(name)); }
@@ -34,8 +49,7 @@ bool ProcedureTable::Call(ThreadContext& thread, std::string_view name, const Pr
     SayUnknown(thread, name);
     return false;
   }
-  (*p)(thread, args);
-  return true;
+  return RunContained(*p, thread, name, args);
 }
 
 int ProcedureTable::Start(ThreadContext& caller, std::string_view name, ProcedureArgs args) const {
@@ -46,7 +60,9 @@ int ProcedureTable::Start(ThreadContext& caller, std::string_view name, Procedur
   }
   Procedure procedure = *p;
   return caller.session().Start(
-      caller, [procedure, args = std::move(args)](ThreadContext& thread) { procedure(thread, args); });
+      caller, [procedure, shown = std::string(name), args = std::move(args)](ThreadContext& thread) {
+        RunContained(procedure, thread, shown, args);
+      });
 }
 
 int ProcedureTable::Start(Session& session, std::string_view name, ProcedureArgs args) const {
@@ -56,8 +72,9 @@ int ProcedureTable::Start(Session& session, std::string_view name, ProcedureArgs
     return session.Start([shown](ThreadContext& thread) { SayUnknown(thread, shown); });
   }
   Procedure procedure = *p;
-  return session.Start(
-      [procedure, args = std::move(args)](ThreadContext& thread) { procedure(thread, args); });
+  return session.Start([procedure, shown, args = std::move(args)](ThreadContext& thread) {
+    RunContained(procedure, thread, shown, args);
+  });
 }
 
 std::vector<std::string> ProcedureTable::Names() const {

@@ -26,10 +26,13 @@ class ProcedureTable {
   void Register(std::string name, Procedure procedure);
   const Procedure* Find(std::string_view name) const;
   // Runs the procedure on the calling thread. An unknown name shows a clear
-  // message (a log line when unattended) and answers false.
+  // message (a log line when unattended) and answers false. A procedure that
+  // throws ends there: the error is logged, the clerk told, the caller goes
+  // on, and the answer is false.
   bool Call(ThreadContext& thread, std::string_view name, const ProcedureArgs& args = {}) const;
   // START: runs it on a new thread of the session; answers the thread number,
-  // or 0 (after the message) when the name is unknown.
+  // or 0 (after the message) when the name is unknown. A throw ends only
+  // that thread, as in Call.
   int Start(ThreadContext& caller, std::string_view name, ProcedureArgs args = {}) const;
   // The same from outside any procedure (the host, a test).
   int Start(Session& session, std::string_view name, ProcedureArgs args = {}) const;

@@ -38,8 +38,17 @@ Session::~Session() {
     }
   }
   screen_->Cancel();
-  for (std::thread& t : os_threads_)
-    if (t.joinable()) t.join();
+  // Threads may start others while they close, so take them until none is left.
+  for (;;) {
+    std::map<int, std::thread> taken;
+    {
+      std::unique_lock<std::mutex> lock(lock_);
+      taken.swap(os_threads_);
+    }
+    if (taken.empty()) break;
+    for (auto& [number, t] : taken)
+      if (t.joinable()) t.join();
+  }
 }
 
 std::unique_lock<std::mutex> Session::Lock() {
@@ -79,20 +88,74 @@ int Session::StartLocked(std::function<void(ThreadContext&)> body) {
   ThreadContext* raw = context.get();
   threads_.emplace(number, std::move(context));
   ++running_;  // counted from now, so WaitIdle cannot slip in before it starts
-  os_threads_.emplace_back([this, raw, body = std::move(body)]() mutable { Run(raw, std::move(body)); });
+  os_threads_.emplace(
+      number, std::thread([this, raw, body = std::move(body)]() mutable { Run(raw, std::move(body)); }));
   return number;
 }
 
 void Session::Run(ThreadContext* thread, std::function<void(ThreadContext&)> body) {
   thread->held_ = std::unique_lock<std::mutex>(lock_, std::defer_lock);
   Acquire(thread->held_);
-  body(*thread);
+  // Nothing a procedure throws may end the process: only this thread ends.
+  try {
+    body(*thread);
+  } catch (const std::exception& e) {
+    ReportFailure(*thread, "", e.what());
+  } catch (...) {
+    ReportFailure(*thread, "", "unknown error");
+  }
+  body = nullptr;  // its captures go while the lock is still held
   for (Window* w : std::vector<Window*>(thread->windows_)) w->Close();
   thread->finished_ = true;
   thread->connection_.reset();
   --running_;
+  // The session's destructor joins every thread once it is closing.
+  if (!closing_) {
+    ReapEnded();
+    ended_.push_back(thread->number_);
+  }
   idle_.notify_all();
   thread->held_.unlock();
+}
+
+void Session::ReapEnded() {
+  // Each ended thread has released the lock, which this thread holds, and
+  // touches nothing of the session any more: the join only waits for its exit.
+  for (int number : ended_) {
+    auto it = os_threads_.find(number);
+    if (it != os_threads_.end()) {
+      if (it->second.joinable()) it->second.join();
+      os_threads_.erase(it);
+    }
+    threads_.erase(number);
+  }
+  ended_.clear();
+}
+
+size_t Session::ThreadCount() {
+  std::unique_lock<std::mutex> lock(lock_);
+  if (!closing_) ReapEnded();
+  return os_threads_.size();
+}
+
+void Session::ReportFailure(ThreadContext& thread, std::string_view procedure, std::string_view detail) {
+  if (!thread.held_.owns_lock()) Acquire(thread.held_);
+  if (thread.in_message_) {  // thrown while the screen held the answer
+    thread.in_message_ = false;
+    ++running_;
+  }
+  std::string name = procedure.empty() ? "thread " + std::to_string(thread.number()) : std::string(procedure);
+  Log("procedure " + name + " ended by an error: " + std::string(detail));
+  if (!interactive() || closing_) return;
+  MessageBoxSpec box;
+  box.text = std::string(kProcedureFailedText) + name + "|" + std::string(detail);
+  box.caption = std::string(kProcedureFailedCaption);
+  box.icon = MessageIcon::kStop;
+  try {
+    Message(thread, box);
+  } catch (...) {  // a screen that cannot show it leaves the log line alone
+  }
+  if (!thread.held_.owns_lock()) Acquire(thread.held_);
 }
 
 std::vector<int> Session::LiveThreads() {

@@ -13,6 +13,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -35,6 +36,10 @@ inline constexpr uint8_t kInsert = 1, kChange = 2, kDelete = 3, kSelect = 4, kVi
 namespace response {
 inline constexpr uint8_t kCompleted = 1, kCancelled = 2;
 }
+
+// What the clerk is told when a procedure ends by an error of its own.
+inline constexpr std::string_view kProcedureFailedText = "El procedimiento terminó por un error: ";
+inline constexpr std::string_view kProcedureFailedCaption = "Error";
 
 // What belongs to one thread: the request globals, the error status, the
 // thread's own database connection and its open windows.
@@ -103,6 +108,14 @@ class Session {
   int Start(ThreadContext& caller, std::function<void(ThreadContext&)> body);
   // The threads still running (not finished), by number.
   std::vector<int> LiveThreads();
+  // The threads not yet joined, after joining those that have ended. A thread
+  // that ends joins the ones that ended before it, so ended threads never
+  // pile up. From outside any procedure (the host, a test).
+  size_t ThreadCount();
+  // For the boundary of a procedure that ended by an exception, on its own
+  // thread: logs the error and tells the clerk (only the log when
+  // unattended). Takes the lock back if the failure left it released.
+  void ReportFailure(ThreadContext& thread, std::string_view procedure, std::string_view detail);
   // NOTIFY / POST to another thread: the event reaches that thread's newest
   // window. False when the thread has no open window.
   bool PostToThread(int thread, Event e);
@@ -144,6 +157,8 @@ class Session {
   friend class ThreadContext;
   void Run(ThreadContext* thread, std::function<void(ThreadContext&)> body);
   int StartLocked(std::function<void(ThreadContext&)> body);
+  // Joins the threads that have ended and drops their contexts (lock held).
+  void ReapEnded();
   // Tells the screen about the thread's windows that changed since it last waited.
   void FlushChanges(ThreadContext& thread);
   // Takes the lock as one that a yielding run steps aside for.
@@ -166,7 +181,8 @@ class Session {
   int next_thread_ = 1;
   int next_window_ = 1;
   std::map<int, std::unique_ptr<ThreadContext>> threads_;
-  std::vector<std::thread> os_threads_;
+  std::map<int, std::thread> os_threads_;  // by thread number, until joined
+  std::vector<int> ended_;                 // finished, released the lock, not yet joined
   std::vector<Window*> windows_;
   std::function<void(const std::string&)> log_;
   std::map<std::string, std::map<std::string, std::string>> history_;

@@ -5,6 +5,33 @@
 
 namespace koru {
 
+CachedStatement& CachedStatement::operator=(CachedStatement&& other) noexcept {
+  if (this != &other) {
+    GiveBack();
+    owner_ = std::exchange(other.owner_, nullptr);
+    sql_ = std::move(other.sql_);
+    statement_ = std::move(other.statement_);
+    kept_ = other.kept_;
+  }
+  return *this;
+}
+
+void CachedStatement::GiveBack() {
+  if (owner_ && statement_) owner_->cache_.Give(sql_, std::move(statement_));
+  statement_.reset();
+}
+
+CachedStatement Connection::PrepareCached(std::string_view sql) {
+  std::string text(sql);
+  std::unique_ptr<Statement> statement = cache_.Take(text);
+  bool kept = statement != nullptr;
+  if (!kept) {
+    statement = Prepare(text);
+    if (!statement) return CachedStatement();
+  }
+  return CachedStatement(this, std::move(text), std::move(statement), kept);
+}
+
 std::string Connection::Placeholder(int index) const {
   return (engine() == Engine::kPostgres ? "$" : "?") + std::to_string(index);
 }

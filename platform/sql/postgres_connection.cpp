@@ -2,6 +2,7 @@
 
 #include <libpq-fe.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <vector>
 
@@ -37,8 +38,8 @@ using Result = std::unique_ptr<PGresult, ResultDeleter>;
 
 class PostgresStatement final : public Statement {
  public:
-  PostgresStatement(PGconn* conn, std::string name, int params)
-      : conn_(conn), name_(std::move(name)), params_(static_cast<size_t>(params)) {}
+  PostgresStatement(PGconn* conn, std::string name, std::string sql, int params)
+      : conn_(conn), name_(std::move(name)), sql_(std::move(sql)), params_(static_cast<size_t>(params)) {}
 
   ~PostgresStatement() override {
     result_.reset();
@@ -51,9 +52,12 @@ class PostgresStatement final : public Statement {
     if (index < 1) return;
     if (params_.size() < static_cast<size_t>(index)) params_.resize(static_cast<size_t>(index));
     params_[static_cast<size_t>(index - 1)] = value;
+    if (auto* d = std::get_if<double>(&value); d && !std::isfinite(*d))
+      error_ = SqlError{std::string(kNotFiniteText), "", false};
   }
 
   Step Next() override {
+    if (!started_ && !error_.ok()) return Step::kError;
     if (!started_) {
       started_ = true;
       row_ = -1;
@@ -67,9 +71,13 @@ class PostgresStatement final : public Statement {
           values[i] = texts[i].c_str();
         }
       }
-      result_.reset(PQexecPrepared(conn_, name_.c_str(), static_cast<int>(values.size()), values.data(),
-                                   nullptr, nullptr, 0));
-      ExecStatusType status = result_ ? PQresultStatus(result_.get()) : PGRES_FATAL_ERROR;
+      ExecStatusType status = Execute(values);
+      // A kept statement whose table changed its columns is refused once
+      // ("cached plan must not change result type"); outside a transaction it
+      // is prepared again and run once more.
+      if (status == PGRES_FATAL_ERROR && ErrorOf(conn_, result_.get()).code == kPlanChanged &&
+          PQtransactionStatus(conn_) == PQTRANS_IDLE && PrepareAgain())
+        status = Execute(values);
       if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK) {
         error_ = ErrorOf(conn_, result_.get());
         result_.reset();
@@ -115,8 +123,24 @@ class PostgresStatement final : public Statement {
   const SqlError& error() const override { return error_; }
 
  private:
+  static constexpr const char* kPlanChanged = "0A000";
+
+  ExecStatusType Execute(const std::vector<const char*>& values) {
+    result_.reset(PQexecPrepared(conn_, name_.c_str(), static_cast<int>(values.size()), values.data(),
+                                 nullptr, nullptr, 0));
+    return result_ ? PQresultStatus(result_.get()) : PGRES_FATAL_ERROR;
+  }
+
+  bool PrepareAgain() {
+    std::string drop = "DEALLOCATE " + name_;
+    PQclear(PQexec(conn_, drop.c_str()));
+    Result r(PQprepare(conn_, name_.c_str(), sql_.c_str(), 0, nullptr));
+    return r && PQresultStatus(r.get()) == PGRES_COMMAND_OK;
+  }
+
   PGconn* conn_;
   std::string name_;
+  std::string sql_;
   std::vector<Value> params_;
   Result result_;
   int row_ = -1;
@@ -127,7 +151,10 @@ class PostgresStatement final : public Statement {
 class PostgresConnection final : public Connection {
  public:
   explicit PostgresConnection(PGconn* conn) : conn_(conn) {}
-  ~PostgresConnection() override { PQfinish(conn_); }
+  ~PostgresConnection() override {
+    ReleaseStatements();
+    PQfinish(conn_);
+  }
 
   Engine engine() const override { return Engine::kPostgres; }
 
@@ -154,7 +181,7 @@ class PostgresConnection final : public Connection {
     Result described(PQdescribePrepared(conn_, name.c_str()));
     int params = described ? PQnparams(described.get()) : 0;
     error_ = SqlError{};
-    return std::make_unique<PostgresStatement>(conn_, std::move(name), params);
+    return std::make_unique<PostgresStatement>(conn_, std::move(name), std::move(text), params);
   }
 
   bool Begin() override { return Execute("BEGIN"); }

@@ -2,6 +2,8 @@
 
 #include <sqlite3.h>
 
+#include <cmath>
+
 namespace koru {
 namespace {
 
@@ -28,6 +30,10 @@ class SqliteStatement final : public Statement {
     if (auto* i = std::get_if<int64_t>(&value)) {
       rc = sqlite3_bind_int64(stmt_, index, *i);
     } else if (auto* d = std::get_if<double>(&value)) {
+      if (!std::isfinite(*d)) {
+        error_ = SqlError{std::string(kNotFiniteText), "", false};
+        return;
+      }
       rc = sqlite3_bind_double(stmt_, index, *d);
     } else if (auto* s = std::get_if<std::string>(&value)) {
       rc = sqlite3_bind_text(stmt_, index, s->data(), static_cast<int>(s->size()), SQLITE_TRANSIENT);
@@ -84,7 +90,10 @@ class SqliteStatement final : public Statement {
 class SqliteConnection final : public Connection {
  public:
   explicit SqliteConnection(sqlite3* db) : db_(db) {}
-  ~SqliteConnection() override { sqlite3_close_v2(db_); }
+  ~SqliteConnection() override {
+    ReleaseStatements();
+    sqlite3_close_v2(db_);
+  }
 
   Engine engine() const override { return Engine::kSqlite; }
 
