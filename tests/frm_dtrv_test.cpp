@@ -106,6 +106,22 @@ TEST_F(FrmDtrvTest, TheInsertProposesFromTheLatestTransferOfTheKindOrFromTheEmpl
   }
 }
 
+TEST_F(FrmDtrvTest, ARefusedSearchIsToldAndTheClerkGoesOnOrEndsTheForm) {
+  Store({kEmployee, "Ccosto", "1000", "2026-03-01", "2026-04-01", "1200", "2026030110", "01"});
+  Sql("ALTER TABLE DTRV RENAME COLUMN FCAMBIO TO FCAMBIO_OTRA");
+  // Going on: the employee record gives the proposal.
+  screen_->ExpectMessage(" DTRV ", kButtonNo);
+  StartInsert("Ccosto");
+  EXPECT_EQ(screen_->ValueOf("?DTRV:DATOINDICEA"), "1100");
+  EXPECT_EQ(screen_->ValueOf("?DTRV:FCAMBIO"), Shown(Seniority()));
+  ASSERT_EQ(screen_->Press("?Cancel"), "");
+  // Ending: the form closes, cancelled.
+  screen_->ExpectMessage(" DTRV ", kButtonYes);
+  StartInsert("Ccosto");
+  EXPECT_EQ(screen_->FindWindow(kFrmDtrvInsertTitle), nullptr);
+  EXPECT_EQ(response_, response::kCancelled);
+}
+
 TEST_F(FrmDtrvTest, SavedInsertsChainAndEachSaveIsStamped) {
   Store({kEmployee, "Ccosto", "1000", "2026-03-01", "2026-04-01", "1200", "2026030110", "01"});
   const int before = Count();
