@@ -132,7 +132,13 @@ TEST_F(FrmDtrvTest, SavedInsertsChainAndEachSaveIsStamped) {
     StartInsert("Ccosto");
     EXPECT_EQ(screen_->ValueOf("?DTRV:DATOINDICEA"), proposed);
     ASSERT_EQ(screen_->Type("?DTRV:DATOINDICE", after), "");
-    ASSERT_EQ(screen_->Type("?DTRV:COD_MOTIVO", "02"), "");
+    // The second recalls the motive of the first with the history key.
+    if (consecutives.empty()) {
+      ASSERT_EQ(screen_->Type("?DTRV:COD_MOTIVO", "02"), "");
+    } else {
+      ASSERT_EQ(screen_->PressKey(key::kCtrl + 'H', "?DTRV:COD_MOTIVO"), "");
+      EXPECT_EQ(screen_->ValueOf("?DTRV:COD_MOTIVO"), "02");
+    }
     EXPECT_EQ(Clip(screen_->ValueOf("?TMT:MOTIVO")), "Promoción");
     ASSERT_EQ(screen_->Press("?OK"), "");
     EXPECT_EQ(response_, response::kCompleted);

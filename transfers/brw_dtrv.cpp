@@ -12,6 +12,7 @@
 #include "platform/dufe/fnsqlfmt.h"
 #include "platform/runtime/strings.h"
 #include "transfers/frm_dtrv.h"
+#include "transfers/run_window.h"
 #include "transfers/transfer_rule.h"
 
 namespace koru {
@@ -231,14 +232,6 @@ int TransferWindow::TakeAccepted() {
 
 }  // namespace
 
-void KoruBrwDTRV(Module& module, ThreadContext& thread) {
-  Connection* conn = thread.connection();
-  if (!conn) {
-    thread.GlobalResponse = response::kCancelled;
-    return;
-  }
-  TransferWindow window(module, thread, *conn);
-  thread.GlobalResponse = window.Run();
-}
+void KoruBrwDTRV(Module& module, ThreadContext& thread) { RunWindow<TransferWindow>(module, thread); }
 
 }  // namespace koru

@@ -16,6 +16,7 @@
 #include "platform/runtime/dates.h"
 #include "platform/runtime/strings.h"
 #include "platform/zeb80/o_calendar.h"
+#include "transfers/run_window.h"
 #include "transfers/structure_values.h"
 #include "transfers/transfer_rule.h"
 
@@ -532,14 +533,6 @@ int TransferForm::TakeCompleted() {
 
 }  // namespace
 
-void KoruFrmDTRV(Module& module, ThreadContext& thread) {
-  Connection* conn = thread.connection();
-  if (!conn) {
-    thread.GlobalResponse = response::kCancelled;
-    return;
-  }
-  TransferForm form(module, thread, *conn);
-  thread.GlobalResponse = form.Run();
-}
+void KoruFrmDTRV(Module& module, ThreadContext& thread) { RunWindow<TransferForm>(module, thread); }
 
 }  // namespace koru

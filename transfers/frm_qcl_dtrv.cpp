@@ -15,6 +15,7 @@
 #include "model/tur.h"
 #include "platform/dufe/verdtr.h"
 #include "platform/runtime/strings.h"
+#include "transfers/run_window.h"
 #include "transfers/structure_values.h"
 
 namespace koru {
@@ -276,11 +277,6 @@ int CriterionForm::TakeAccepted() {
 
 }  // namespace
 
-void KoruFrmQCLDTRV(Module& module, ThreadContext& thread) {
-  Connection* conn = thread.connection();
-  if (!conn) return;
-  CriterionForm form(module, thread, *conn);
-  form.Run();
-}
+void KoruFrmQCLDTRV(Module& module, ThreadContext& thread) { RunWindow<CriterionForm>(module, thread); }
 
 }  // namespace koru
