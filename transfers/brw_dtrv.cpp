@@ -109,12 +109,13 @@ void TransferBrowse::SetQueueRecord() {
 
 void TransferWindow::DefineWindow() {
   Window& w = window();
-  w.width = 420;
+  // Wide enough for the columns up to the motive; the list scrolls for the rest.
+  w.width = 600;
   w.height = 260;
   Control& list = w.Add(ControlKind::kList, std::string(kList));
   list.x = 4;
   list.y = 4;
-  list.width = 412;
+  list.width = 592;
   list.height = 150;
   const std::string values = "Dato de la Estructura";
   const std::string dates = "De las Fechas";
@@ -130,7 +131,7 @@ void TransferWindow::DefineWindow() {
       ListColumn{"Consecutivo", "", 8, "@s40", 80},
       ListColumn{"Entidad", "", 9, "@s20", 80},
   };
-  int x = 200;
+  int x = 380;
   for (const auto& [label, text] : {std::pair{kSelect, "&Seleccionar"}, std::pair{kInsert, "&Insertar"},
                                     std::pair{kChange, "&Cambiar"}, std::pair{kDelete, "&Borrar"}}) {
     Control& b = w.Add(ControlKind::kButton, std::string(label));
@@ -160,7 +161,7 @@ void TransferWindow::DefineWindow() {
   code.y = 194;
   Control& close = w.Add(ControlKind::kButton, std::string(kClose));
   close.text = "Sa&lir";
-  close.x = 362;
+  close.x = 542;
   close.y = 236;
   close.width = 52;
   close.height = 14;

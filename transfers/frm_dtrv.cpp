@@ -171,7 +171,7 @@ void TransferForm::DefineWindow() {
   Window& w = window();
   model::DTRV& d = dtrv();
   w.width = 330;
-  w.height = 230;
+  w.height = 196;
   Control& sheet = w.Add(ControlKind::kSheet, "?Sheet1");
   Control& tab = w.Add(ControlKind::kTab, "?Tab:1", sheet.id());
   tab.text = "General";
@@ -234,7 +234,7 @@ void TransferForm::DefineWindow() {
   for (const auto& [label, text, x] :
        {std::tuple{kOk, "&Aceptar", 150}, std::tuple{kCancel, "&Cancelar", 204},
         std::tuple{kHelp, "&Help", 258}}) {
-    Control& c = add(ControlKind::kButton, label, text, x, 200, 0);
+    Control& c = add(ControlKind::kButton, label, text, x, 174, 0);
     c.width = 50;
     c.height = 14;
   }
