@@ -161,6 +161,17 @@ TEST_F(FrmDtrvTest, SavedInsertsChainAndEachSaveIsStamped) {
   }
 }
 
+TEST_F(FrmDtrvTest, ATransferWithoutItsNewValueIsNotSaved) {
+  const int rows = Count();
+  StartInsert("Ccosto");
+  screen_->ExpectMessage("Debe ingresar un valor en este campo", kButtonOk);
+  ASSERT_EQ(screen_->Press("?OK"), "");
+  EXPECT_NE(screen_->FindWindow(kFrmDtrvInsertTitle), nullptr);
+  EXPECT_EQ(Focused(), "?DTRV:DATOINDICE");
+  EXPECT_EQ(Count(), rows);
+  ASSERT_EQ(screen_->Press("?Cancel"), "");
+}
+
 TEST_F(FrmDtrvTest, AChangeShowsTheStoredTransferKeepsItsPreviousValueAndStampsAgain) {
   const int id = Store({kEmployee, "Ccosto", "1000", "2026-01-01", "2026-02-01", "1100", "VIEJO", "02"});
   const int rows = Count();
