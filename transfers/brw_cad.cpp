@@ -18,6 +18,7 @@
 #include "platform/dufe/fnsqlfmt.h"
 #include "platform/dufe/leervsv.h"
 #include "platform/runtime/strings.h"
+#include "transfers/run_window.h"
 
 namespace koru {
 namespace {
@@ -216,14 +217,6 @@ int GroupingWindow::Init() {
 
 }  // namespace
 
-void KapuBrwCAD(Module& module, ThreadContext& thread) {
-  Connection* conn = thread.connection();
-  if (!conn) {
-    thread.GlobalResponse = response::kCancelled;
-    return;
-  }
-  GroupingWindow window(module, thread, *conn);
-  thread.GlobalResponse = window.Run();
-}
+void KapuBrwCAD(Module& module, ThreadContext& thread) { RunWindow<GroupingWindow>(module, thread); }
 
 }  // namespace koru

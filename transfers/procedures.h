@@ -6,7 +6,7 @@ namespace koru {
 
 class Module;
 
-// The transfer records and their browse.
+// The transfer records, their form and browse, and the criterion form.
 void RegisterTransferProcedures(Module& module);
 // The concept groupings.
 void RegisterGroupingProcedures(Module& module);

@@ -29,6 +29,7 @@
 #include "model/cvr.h"
 #include "model/dpt.h"
 #include "model/dtr.h"
+#include "model/dtrv.h"
 #include "model/dts.h"
 #include "model/dtup.h"
 #include "model/dtx.h"
@@ -1335,6 +1336,42 @@ constexpr std::string_view kDemoValues[][2] = {
     {"Koru:HonCptoRet", "0410"}, {"Koru:CptoUtil", "0500"}, {"Koru:CptoUtil2", "0501"},
 };
 
+// A short chain of cost-centre transfers of one employee, ending in the
+// cost centre the employee holds now, so that the transfer browse shows a
+// history and the transfer form proposes from it.
+bool LoadTransfers(DemoLoad& load, const std::vector<DemoEmployee>& employees) {
+  const DemoEmployee& e = employees.at(1);
+  struct Step {
+    std::string_view before, after, motive;
+    int32_t from, to;
+  };
+  const int32_t first = DateFromParts(3, 1, 2024), second = DateFromParts(6, 1, 2025);
+  const Step steps[] = {{"1000", "1200", "01", e.ingreso, first},
+                        {"1200", e.unit->ccosto, "02", first, second}};
+  DemoTable<model::DTRV> dtrv(load);
+  int32_t clock = 3600001;
+  for (const Step& s : steps) {
+    auto& r = dtrv.New();
+    const CivilDate saved = ToCivil(s.to);
+    r.CNSDTRV =
+        std::to_string(saved.year) + TwoDigits(saved.month) + TwoDigits(saved.day) + std::to_string(clock);
+    clock += 100;
+    r.ENTIDAD = "EMP";
+    r.CODIGOENTIDAD = e.code;
+    r.INDICE = "Ccosto";
+    r.DATOINDICEA = s.before;
+    r.FCAMBIO = s.from;
+    r.FVIGENCIA = s.to;
+    r.DATOINDICE = s.after;
+    r.COD_MOTIVO = s.motive;
+    r.USUARIO = kUser;
+    r.FUSUARIO = s.to;
+    r.IDDTRV = 0;
+    if (!dtrv.Add()) return false;
+  }
+  return true;
+}
+
 // --- users and access rights --------------------------------------------------
 
 // The application under which the suite keeps the module's rights.
@@ -1607,7 +1644,7 @@ bool LoadDemoData(Connection& conn, std::string* error) {
             LoadConcepts(load) && LoadEmployees(load, employees) && LoadAgreements(load, employees) &&
             LoadAccounts(load, employees) && LoadFees(load, employees) && LoadMovement(load, employees) &&
             LoadNovelties(load, employees) && LoadVariables(load) && LoadAccess(load) && LoadCriteria(load) &&
-            LoadSelfService(load, employees) && LoadGeneralTables(load);
+            LoadSelfService(load, employees) && LoadGeneralTables(load) && LoadTransfers(load, employees);
   if (!ok) {
     *error = load.error();
     conn.Rollback();
