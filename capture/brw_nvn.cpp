@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "capture/employee_lists.h"
+#include "capture/employee_novelty_window.h"
 #include "frame/secured_window.h"
 #include "frame/sql_stop.h"
 #include "frame/thread_table.h"
@@ -33,14 +34,6 @@ constexpr std::string_view kFrmNvn = "Vepa:FrmNVN";
 constexpr uint16_t kFormNumber = 1;
 
 // Controls.
-constexpr std::string_view kEmployeeList = "?Browse:1";
-constexpr std::string_view kNoveltyList = "?List";
-constexpr std::string_view kPhoto = "?IMAGE1";
-constexpr std::string_view kLocatorSheet = "?CurrentTab";
-constexpr std::string_view kByCodeTab = "?Tab:1";
-constexpr std::string_view kBySurnameTab = "?Tab:2";
-constexpr std::string_view kCodeEntry = "?EMP:EMPLEADO";
-constexpr std::string_view kSurnameEntry = "?EMP:APELLIDO";
 constexpr std::string_view kInsert = "?Insert";
 constexpr std::string_view kChange = "?Change";
 constexpr std::string_view kDelete = "?Delete";
@@ -159,153 +152,76 @@ struct Tables {
 
 class NoveltyBrowseWindow;
 
-class EmployeeBrowse final : public BrowseClass {
+// The employee list: only the employees of the settlement and of the
+// agreement range pass.
+class EmployeeBrowse final : public PayrollEmployeeBrowse {
  public:
   explicit EmployeeBrowse(NoveltyBrowseWindow& owner);
   int ValidateRecord() override;
-  void SetQueueRecord() override;
-  int ResetSort(bool force) override;
 
  private:
-  NoveltyBrowseWindow& owner_;
+  NoveltyBrowseWindow& window_;
 };
 
-class NoveltyBrowse final : public BrowseClass {
- public:
-  explicit NoveltyBrowse(NoveltyBrowseWindow& owner);
-  int ValidateRecord() override;
-  void SetQueueRecord() override;
-  int Fetch(FillDirection direction, size_t count) override;
-
- private:
-  NoveltyBrowseWindow& owner_;
-};
-
-class NoveltyBrowseWindow : public SecuredWindow {
+class NoveltyBrowseWindow : public EmployeeNoveltyWindow {
  public:
   NoveltyBrowseWindow(Module& module, ThreadContext& thread, const ListExporter* exporter)
-      : SecuredWindow(module, thread, std::string(kBrwNvnTitle), std::string(kBrwNvnProcedure), kSecurable),
+      : EmployeeNoveltyWindow(module, thread, std::string(kBrwNvnTitle), std::string(kBrwNvnProcedure),
+                              kSecurable),
         exporter_(exporter),
         employees_(*this),
         novelties_(*this) {}
+  ~NoveltyBrowseWindow() override {
+    if (tables_) tables_->set.Close();
+  }
 
   int Init() override;
-  int TakeEvent() override;
   int TakeAccepted() override;
-  int TakeWindowEvent() override;
+  // The company, self-service and agreement rules on each novelty row.
+  int NoveltyCheck() override;
+  // The settlement and agreement rules on each employee row.
+  int EmployeeCheck();
 
  private:
-  friend class EmployeeBrowse;
-  friend class NoveltyBrowse;
-
   model::GLO& glo() { return module().GLO; }
   void DefineWindow();
   int OpenTables();
   void ReadVariables();
-  void FILTRO_EMP();
   // Whether the employee in the EMP buffer holds an agreement of the range;
   // false, after the stop message, when the check could not be made.
   bool EMPLEADO_EN_CONVENIO();
-  void ShowPhoto();
-
-  // The row checks and displays of the two lists.
-  int EmployeeCheck();
-  void EmployeeDisplay();
-  int NoveltyCheck();
-  void NoveltyDisplay();
-  bool BySurname();
+  std::string HighlightedEmployee() override;
 
   const ListExporter* exporter_;
   std::unique_ptr<Tables> tables_;
-  // Whether the rows being read need the self-service row check: false
-  // when the clerk has no self-service rule, which every row would pass.
-  bool check_self_service_ = true;
-  // The concept rows read for the rows being read.
-  std::unique_ptr<ConceptDescriptions> concepts_;
   bool ended_ = false;  // the clerk ended the procedure at a stop message
 
   // Window-local state.
   uint8_t company_restriction_ = 0;
   std::string settlement_batch_;
-  // The concept's description as the novelty list shows it.
-  struct LOC : FieldGroup {
-    LOC() : FieldGroup("LOC") {}
-    CStringField DESCRIPCION{this, "DESCRIPCION", 16};
-  } loc_;
 
   EmployeeRow employee_row_;
   Queue employee_queue_{employee_row_};
   NoveltyRow novelty_row_;
   Queue novelty_queue_{novelty_row_};
-  EntryLocatorClass surname_locator_;
-  EntryLocatorClass code_locator_;
   StepLocatorClass number_locator_;
   EmployeeBrowse employees_;
-  NoveltyBrowse novelties_;
+  EmployeeNoveltyBrowse novelties_;
 };
 
-EmployeeBrowse::EmployeeBrowse(NoveltyBrowseWindow& owner) : BrowseClass(owner), owner_(owner) {}
-int EmployeeBrowse::ValidateRecord() { return owner_.EmployeeCheck(); }
-void EmployeeBrowse::SetQueueRecord() { owner_.EmployeeDisplay(); }
-int EmployeeBrowse::ResetSort(bool force) { return SetSort(owner_.BySurname() ? 1 : 2, force); }
-
-NoveltyBrowse::NoveltyBrowse(NoveltyBrowseWindow& owner) : BrowseClass(owner), owner_(owner) {}
-int NoveltyBrowse::ValidateRecord() { return owner_.NoveltyCheck(); }
-void NoveltyBrowse::SetQueueRecord() { owner_.NoveltyDisplay(); }
-int NoveltyBrowse::Fetch(FillDirection direction, size_t count) {
-  // The clerk's rules are read once a reading, not once a row.
-  owner_.check_self_service_ =
-      HasSelfServiceRules(owner_.tables_->nvn.file().connection(), owner_.glo(), owner_.thread().errors());
-  owner_.concepts_->Clear();
-  int level = BrowseClass::Fetch(direction, count);
-  owner_.concepts_->Clear();
-  return level;
-}
+EmployeeBrowse::EmployeeBrowse(NoveltyBrowseWindow& owner) : PayrollEmployeeBrowse(owner), window_(owner) {}
+int EmployeeBrowse::ValidateRecord() { return window_.EmployeeCheck(); }
 
 void NoveltyBrowseWindow::DefineWindow() {
   Window& w = window();
   model::GLO& g = glo();
-  model::EMP& emp = tables_->emp.buffer();
   w.width = 420;
   w.height = 300;
-  auto prompt = [&](std::string label, std::string text, int x, int y, int parent = 0) {
-    Control& c = w.Add(ControlKind::kPrompt, std::move(label), parent);
-    c.text = std::move(text);
-    c.x = x;
-    c.y = y;
-  };
-  auto shown = [&](std::string label, Field& use, std::string picture, int x, int y) {
-    Control& c = w.Add(ControlKind::kString, std::move(label));
-    c.use = &use;
-    c.picture = std::move(picture);
-    c.x = x;
-    c.y = y;
-  };
-  auto button = [&](std::string label, std::string_view text, int x, int y, int parent = 0) {
-    Control& c = w.Add(ControlKind::kButton, std::move(label), parent);
-    c.text = std::string(text);
-    c.x = x;
-    c.y = y;
-    c.width = 50;
-    c.height = 14;
-  };
-  prompt("?GLO:TIPO_NOM:PROMPT", "Nómina :", 4, 4);
-  shown("?GLO:TIPO_NOM", g.TIPO_NOM, "@s4", 40, 4);
-  shown("?GLO:CLASE_NOM", g.CLASE_NOM, "@s4", 62, 4);
-  prompt("?GLO:ANO:PROMPT", "Período :", 100, 4);
-  shown("?GLO:ANO", g.ANO, "@s4", 136, 4);
-  shown("?GLO:MES", g.MES, "@s2", 158, 4);
-  shown("?GLO:PRD", g.PRD, "@s2", 172, 4);
-  prompt("?GLO:ENVIO:PROMPT", "Envio :", 200, 4);
-  shown("?GLO:ENVIO", g.ENVIO, "@s2", 230, 4);
-  shown("?GLO:CONVENIO", g.CONVENIO, "@s12", 250, 4);
-
-  Control& employees = w.Add(ControlKind::kList, std::string(kEmployeeList));
-  employees.x = 4;
-  employees.y = 16;
-  employees.width = 340;
-  employees.height = 100;  // ten rows a page
-  employees.columns = {
+  AddPayrollAndPeriod();
+  AddPrompt("?GLO:ENVIO:PROMPT", "Envio :", 200, 4);
+  AddShown("?GLO:ENVIO", g.ENVIO, "@s2", 230, 4);
+  AddShown("?GLO:CONVENIO", g.CONVENIO, "@s12", 250, 4);
+  AddEmployeeList({
       ListColumn{"Empleado", "", 0, "@s20", 48},
       ListColumn{"Apellidos                Nombre", "", 1, "@s35", 125},
       ListColumn{"Antiguedad", "Fechas", 2, "@d6.", 40},
@@ -314,12 +230,7 @@ void NoveltyBrowseWindow::DefineWindow() {
       ListColumn{"Area", "", 5, "@s4", 16},
       ListColumn{"Oficio", "", 6, "@s12", 48},
       ListColumn{"Division", "", 7, "@s20", 80},
-  };
-  Control& photo = w.Add(ControlKind::kImage, std::string(kPhoto));
-  photo.x = 348;
-  photo.y = 16;
-  photo.width = 68;
-  photo.height = 80;
+  });
   Control& close = w.Add(ControlKind::kButton, std::string(kClose));
   close.text = "Salir";
   close.x = 348;
@@ -338,8 +249,8 @@ void NoveltyBrowseWindow::DefineWindow() {
   sheet.y = 120;
   Control& tab = w.Add(ControlKind::kTab, "?Tab:3", sheet.id());
   tab.text = "Novedades";
-  button(std::string(kExportButton), kExportButtonText, 8, 134, tab.id());
-  Control& novelties = w.Add(ControlKind::kList, std::string(kNoveltyList), tab.id());
+  AddButton(kExportButton, kExportButtonText, 8, 134, tab.id());
+  Control& novelties = w.Add(ControlKind::kList, std::string(kNoveltyListControl), tab.id());
   novelties.x = 8;
   novelties.y = 150;
   novelties.width = 400;
@@ -373,38 +284,20 @@ void NoveltyBrowseWindow::DefineWindow() {
       column("Empleado", "", 22, "@s20", 48),
       column("Envío", "", 23, "@s2", 14),
   };
-  button(std::string(kInsert), kPopupInsertText, 8, 234, tab.id());
-  button(std::string(kChange), kPopupChangeText, 62, 234, tab.id());
-  button(std::string(kDelete), kPopupDeleteText, 116, 234, tab.id());
+  AddButton(kInsert, kPopupInsertText, 8, 234, tab.id());
+  AddButton(kChange, kPopupChangeText, 62, 234, tab.id());
+  AddButton(kDelete, kPopupDeleteText, 116, 234, tab.id());
 
-  Control& locators = w.Add(ControlKind::kSheet, std::string(kLocatorSheet));
-  locators.x = 4;
-  locators.y = 254;
-  Control& by_code = w.Add(ControlKind::kTab, std::string(kByCodeTab), locators.id());
-  by_code.text = "Por Empleado";
-  prompt("?EMP:EMPLEADO:PROMPT", "Empleado :", 8, 270, by_code.id());
-  Control& code = w.Add(ControlKind::kEntry, std::string(kCodeEntry), by_code.id());
-  code.use = &emp.EMPLEADO;
-  code.picture = "@s20";
-  code.tip = "Código asignado al Empleado";
-  code.x = 50;
-  code.y = 270;
-  Control& by_surname = w.Add(ControlKind::kTab, std::string(kBySurnameTab), locators.id());
-  by_surname.text = "Por Apellido";
-  prompt("?EMP:APELLIDO:PROMPT", "Apellido :", 8, 270, by_surname.id());
-  Control& surname = w.Add(ControlKind::kEntry, std::string(kSurnameEntry), by_surname.id());
-  surname.use = &emp.APELLIDO;
-  surname.picture = "@s25";
-  surname.x = 50;
-  surname.y = 270;
+  AddLocatorTabs(254);
 }
 
 int NoveltyBrowseWindow::OpenTables() {
   Connection* conn = thread().connection();
   if (!conn) return kLevelFatal;
   tables_ = std::make_unique<Tables>(module(), thread(), *conn);
-  concepts_ = std::make_unique<ConceptDescriptions>(tables_->cpt.file(), tables_->cpt.buffer());
-  return SecuredWindow::OpenTables(tables_->set) == kLevelBenign ? kLevelBenign : kLevelFatal;
+  Tables& t = *tables_;
+  UseTables(t.emp.buffer(), t.nvn.buffer(), t.cpt.file(), t.cpt.buffer(), t.emv.file(), t.emv.buffer());
+  return SecuredWindow::OpenTables(t.set) == kLevelBenign ? kLevelBenign : kLevelFatal;
 }
 
 int NoveltyBrowseWindow::Init() {
@@ -432,8 +325,8 @@ int NoveltyBrowseWindow::Init() {
                               kAlphanumeric, "", thread().errors());
 
   Window& w = window();
-  employees_.Init(kEmployeeList, employee_queue_, tables_->emp.file());
-  novelties_.Init(kNoveltyList, novelty_queue_, tables_->nvn.file());
+  employees_.Init(kEmployeeListControl, employee_queue_, tables_->emp.file());
+  novelties_.Init(kNoveltyListControl, novelty_queue_, tables_->nvn.file());
   w.Open();
   if (Request != request::kView) novelties_.SetUpdateControls(kInsert, kChange, kDelete);
 
@@ -457,15 +350,10 @@ int NoveltyBrowseWindow::Init() {
   employees_.AddField(emp.NOMBRE, employee_row_.NOMBRE);
   employees_.AddField(g.CLASE_NOM, employee_row_.CLASE_NOM);
   employees_.AddField(g.TIPO_NOM, employee_row_.TIPO_NOM);
-  employees_.AddSortOrder(emp.EMPLLAVE5);
-  surname_locator_.Init(emp.APELLIDO, w[kSurnameEntry]);
-  employees_.AddLocator(surname_locator_);
-  employees_.AddSortOrder(emp.EMPLLAVE);
-  code_locator_.Init(emp.EMPLEADO, w[kCodeEntry]);
-  employees_.AddLocator(code_locator_);
+  AddEmployeeOrders(employees_);
 
   novelties_.AddField(nvn.CONCEPTO, novelty_row_.CONCEPTO);
-  novelties_.AddField(loc_.DESCRIPCION, novelty_row_.DESCRIPCION);
+  novelties_.AddField(concept_description(), novelty_row_.DESCRIPCION);
   novelties_.AddField(nvn.F_P_LIQ, novelty_row_.F_P_LIQ);
   novelties_.AddField(nvn.HORAS, novelty_row_.HORAS);
   novelties_.AddField(nvn.VALOR, novelty_row_.VALOR);
@@ -498,7 +386,7 @@ int NoveltyBrowseWindow::Init() {
   AddUpdateProcedure(kFormNumber, std::string(kFrmNvn));
 
   ReadVariables();
-  FILTRO_EMP();
+  FilterEmployees(employees_, company_restriction_);
 
   // Context menus and actions follow the buttons and the rights.
   bool any_hidden = w[kInsert].hidden() || w[kChange].hidden() || w[kDelete].hidden();
@@ -529,14 +417,6 @@ void NoveltyBrowseWindow::ReadVariables() {
     g.FOTO_VER = LEERVSV(conn, owner, std::string(kPhotoKey) + Clip(g.USUARIO.value()), kPhotoUserDescription,
                          kAlphanumeric, "S", status);
   }
-}
-
-void NoveltyBrowseWindow::FILTRO_EMP() {
-  // A refused filter stays set, self-service condition included: the list
-  // then shows no employee and the error, never the rows the condition hides.
-  employees_.SetSqlFilter(PayrollEmployeeFilter(tables_->emp.file().connection(), module(),
-                                                company_restriction_, thread().errors()));
-  Reset(true);
 }
 
 int NoveltyBrowseWindow::EmployeeCheck() {
@@ -575,24 +455,13 @@ bool NoveltyBrowseWindow::EMPLEADO_EN_CONVENIO() {
   return false;
 }
 
-void NoveltyBrowseWindow::EmployeeDisplay() {
-  const model::EMP& emp = tables_->emp.buffer();
-  glo().APENMB = Clip(emp.APELLIDO.value()) + " " + Clip(emp.NOMBRE.value());
-  employees_.BrowseClass::SetQueueRecord();
-}
-
 int NoveltyBrowseWindow::NoveltyCheck() {
-  int verdict = novelties_.BrowseClass::ValidateRecord();
-  if (verdict != record::kOk) return verdict;
   model::GLO& g = glo();
   const model::EMP& emp = tables_->emp.buffer();
   const model::NVN& nvn = tables_->nvn.buffer();
   if (company_restriction_ != 0 && Clip(emp.CDGCIA.value()) != Clip(g.COMPANIA.value()))
     return record::kFiltered;
-  if (check_self_service_ &&
-      !NoveltyShownBySelfService(tables_->nvn.file().connection(), module(), emp.EMPLEADO.value(),
-                                 nvn.CONCEPTO.value(), thread().errors()))
-    return record::kFiltered;
+  if (!NoveltyShown()) return record::kFiltered;
   if (AsNumber(g.IND_CONVENIO.value()) == 1) {
     std::string agreement = Comparable(nvn.CONVENIO.value());
     if (agreement < Comparable(g.CONVENIO.value()) || agreement > Comparable(g.CONVENIO_H.value()))
@@ -601,50 +470,20 @@ int NoveltyBrowseWindow::NoveltyCheck() {
   return record::kOk;
 }
 
-void NoveltyBrowseWindow::NoveltyDisplay() {
-  model::CPT& cpt = tables_->cpt.buffer();
-  // A page's rows share a few concepts: each is read once a reading.
-  concepts_->Read(tables_->nvn.buffer().CONCEPTO.value());
-  loc_.DESCRIPCION = Sub(cpt.DESCRIPCION.value(), 1, 15);
-  novelties_.BrowseClass::SetQueueRecord();
-}
-
-bool NoveltyBrowseWindow::BySurname() {
-  const Control* sheet = window().Find(kLocatorSheet);
-  return sheet && sheet->selected_tab == Feq(kBySurnameTab);
-}
-
-void NoveltyBrowseWindow::ShowPhoto() {
-  model::GLO& g = glo();
-  if (g.FOTO_VER.value() != "S") return;
-  // The photo follows the employee list's highlighted row.
-  std::string employee;
-  if (employees_.selected() > 0) {
-    employee_queue_.Get(employees_.selected());
-    employee = employee_row_.EMPLEADO.value();
-  }
-  ShowEmployeePhoto(tables_->emv.file(), tables_->emv.buffer(), g, employee, window()[kPhoto]);
-  window().Display();
-}
-
-int NoveltyBrowseWindow::TakeEvent() {
-  int level = SecuredWindow::TakeEvent();
-  if (event_id() == event::kCloseWindow || !window().is_open()) return level;
-  // The novelty list follows the highlighted employee, however it was
-  // reached (a pick, a locator, a page); then the photo follows too.
-  Reset(false);
-  ShowPhoto();
-  return level;
+std::string NoveltyBrowseWindow::HighlightedEmployee() {
+  if (employees_.selected() == 0) return "";
+  employee_queue_.Get(employees_.selected());
+  return employee_row_.EMPLEADO.value();
 }
 
 int NoveltyBrowseWindow::TakeAccepted() {
-  int level = SecuredWindow::TakeAccepted();
+  int level = EmployeeNoveltyWindow::TakeAccepted();
   const int f = field();
-  if (f == Feq(kCodeEntry)) {
-    window().Select(Feq(kNoveltyList));
+  if (f == Feq(kEmployeeCodeEntry)) {
+    window().Select(Feq(kNoveltyListControl));
   } else if (f == Feq(kInsert)) {
     Update();
-    window().Select(Feq(kNoveltyList));
+    window().Select(Feq(kNoveltyListControl));
   } else if (f == Feq(kExportButton)) {
     if (exporter_)
       ExportList(module(), novelties_, kExportColumns, kBrwNvnProcedure, *exporter_);
@@ -655,12 +494,6 @@ int NoveltyBrowseWindow::TakeAccepted() {
   // employee buffer through their shorter pictures; the buffer that the form
   // sees must hold the highlighted employee as stored.
   if (f == Feq(kInsert) || f == Feq(kExportButton)) employees_.UpdateViewRecord();
-  return level;
-}
-
-int NoveltyBrowseWindow::TakeWindowEvent() {
-  int level = SecuredWindow::TakeWindowEvent();
-  if (event_id() == event::kOpenWindow) window().Select(Feq(kCodeEntry));
   return level;
 }
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "capture/employee_lists.h"
-#include "frame/secured_window.h"
+#include "capture/employee_novelty_window.h"
 #include "frame/thread_table.h"
 #include "model/ahe.h"
 #include "model/axe.h"
@@ -15,10 +15,6 @@
 #include "model/emv.h"
 #include "model/nvn.h"
 #include "model/vsv.h"
-#include "platform/classlib/browse_class.h"
-#include "platform/classlib/locator_class.h"
-#include "platform/dufe/o_verselfsv.h"
-#include "platform/runtime/field.h"
 #include "platform/runtime/strings.h"
 
 namespace koru {
@@ -28,15 +24,7 @@ namespace {
 constexpr std::string_view kFrmNvn = "Vepa:FrmNVN";
 constexpr uint16_t kFormNumber = 1;
 
-// Controls.
-constexpr std::string_view kEmployeeList = "?Browse:1";
-constexpr std::string_view kNoveltyList = "?List";
-constexpr std::string_view kPhoto = "?IMAGE1";
-constexpr std::string_view kLocatorSheet = "?CurrentTab";
-constexpr std::string_view kByCodeTab = "?Tab:1";
-constexpr std::string_view kBySurnameTab = "?Tab:2";
-constexpr std::string_view kCodeEntry = "?EMP:EMPLEADO";
-constexpr std::string_view kSurnameEntry = "?EMP:APELLIDO";
+// Controls of its own.
 constexpr std::string_view kChange = "?Change";
 constexpr std::string_view kDelete = "?Delete";
 constexpr std::string_view kClose = "?Close";
@@ -115,164 +103,43 @@ struct Tables {
   ThreadTable<model::CPR> cpr{set, kTableLent};
 };
 
-class CorrectionWindow;
-
-class EmployeeBrowse final : public BrowseClass {
- public:
-  explicit EmployeeBrowse(CorrectionWindow& owner);
-  void SetQueueRecord() override;
-  int ResetSort(bool force) override;
-
- private:
-  CorrectionWindow& owner_;
-};
-
-class NoveltyBrowse final : public BrowseClass {
- public:
-  explicit NoveltyBrowse(CorrectionWindow& owner);
-  int ValidateRecord() override;
-  void SetQueueRecord() override;
-  int Fetch(FillDirection direction, size_t count) override;
-
- private:
-  CorrectionWindow& owner_;
-};
-
-class CorrectionWindow : public SecuredWindow {
+class CorrectionWindow : public EmployeeNoveltyWindow {
  public:
   CorrectionWindow(Module& module, ThreadContext& thread, const ListExporter* exporter)
-      : SecuredWindow(module, thread, std::string(kBrwNvnCorTitle), std::string(kBrwNvnCorProcedure),
-                      kSecurable),
+      : EmployeeNoveltyWindow(module, thread, std::string(kBrwNvnCorTitle), std::string(kBrwNvnCorProcedure),
+                              kSecurable),
         exporter_(exporter),
         employees_(*this),
         novelties_(*this) {}
+  ~CorrectionWindow() override {
+    if (tables_) tables_->set.Close();
+  }
 
   int Init() override;
-  int TakeEvent() override;
   int TakeAccepted() override;
-  int TakeWindowEvent() override;
 
  private:
-  friend class EmployeeBrowse;
-  friend class NoveltyBrowse;
-
-  model::GLO& glo() { return module().GLO; }
   void DefineWindow();
-  void FILTRO_EMP();
-  void ShowPhoto();
-  bool BySurname();
+  std::string HighlightedEmployee() override;
 
   const ListExporter* exporter_;
   std::unique_ptr<Tables> tables_;
-  std::unique_ptr<ConceptDescriptions> concepts_;
-  // Whether the rows being read need the self-service row check: false
-  // when the clerk has no self-service rule, which every row would pass.
-  bool check_self_service_ = true;
   EmployeeListSettings settings_;
-  // The concept's description as the novelty list shows it.
-  struct LOC : FieldGroup {
-    LOC() : FieldGroup("LOC") {}
-    CStringField DESCPT{this, "DESCPT", 16};
-  } loc_;
-
   EmployeeRow employee_row_;
   Queue employee_queue_{employee_row_};
   NoveltyRow novelty_row_;
   Queue novelty_queue_{novelty_row_};
-  EntryLocatorClass surname_locator_;
-  EntryLocatorClass code_locator_;
   StepLocatorClass concept_locator_;
-  EmployeeBrowse employees_;
-  NoveltyBrowse novelties_;
+  PayrollEmployeeBrowse employees_;
+  EmployeeNoveltyBrowse novelties_;
 };
-
-EmployeeBrowse::EmployeeBrowse(CorrectionWindow& owner) : BrowseClass(owner), owner_(owner) {}
-void EmployeeBrowse::SetQueueRecord() {
-  const model::EMP& emp = owner_.tables_->emp.buffer();
-  owner_.glo().APENMB = Utf8Prefix(Clip(emp.APELLIDO.value()) + " " + Clip(emp.NOMBRE.value()), 35);
-  BrowseClass::SetQueueRecord();
-}
-int EmployeeBrowse::ResetSort(bool force) { return SetSort(owner_.BySurname() ? 1 : 2, force); }
-
-NoveltyBrowse::NoveltyBrowse(CorrectionWindow& owner) : BrowseClass(owner), owner_(owner) {}
-
-// The window changes and deletes what it lists, so each novelty passes the
-// clerk's self-service rules, as in the novelty browse.
-int NoveltyBrowse::ValidateRecord() {
-  int verdict = BrowseClass::ValidateRecord();
-  if (verdict != record::kOk || !owner_.check_self_service_) return verdict;
-  Tables& t = *owner_.tables_;
-  return NoveltyShownBySelfService(t.nvn.file().connection(), owner_.module(),
-                                   t.emp.buffer().EMPLEADO.value(), t.nvn.buffer().CONCEPTO.value(),
-                                   owner_.thread().errors())
-             ? record::kOk
-             : record::kFiltered;
-}
-
-void NoveltyBrowse::SetQueueRecord() {
-  Tables& t = *owner_.tables_;
-  owner_.concepts_->Read(t.nvn.buffer().CONCEPTO.value());
-  owner_.loc_.DESCPT = Sub(t.cpt.buffer().DESCRIPCION.value(), 1, 15);
-  BrowseClass::SetQueueRecord();
-}
-
-int NoveltyBrowse::Fetch(FillDirection direction, size_t count) {
-  // The clerk's rules are read once a reading, not once a row.
-  owner_.check_self_service_ =
-      HasSelfServiceRules(owner_.tables_->nvn.file().connection(), owner_.glo(), owner_.thread().errors());
-  owner_.concepts_->Clear();
-  int level = BrowseClass::Fetch(direction, count);
-  owner_.concepts_->Clear();
-  return level;
-}
 
 void CorrectionWindow::DefineWindow() {
   Window& w = window();
-  model::GLO& g = glo();
-  model::EMP& emp = tables_->emp.buffer();
   w.width = 420;
   w.height = 300;
-  auto prompt = [&](std::string label, std::string text, int x, int y, int parent = 0) {
-    Control& c = w.Add(ControlKind::kPrompt, std::move(label), parent);
-    c.text = std::move(text);
-    c.x = x;
-    c.y = y;
-  };
-  auto shown = [&](std::string label, Field& use, std::string picture, int x, int y) {
-    Control& c = w.Add(ControlKind::kString, std::move(label));
-    c.use = &use;
-    c.picture = std::move(picture);
-    c.x = x;
-    c.y = y;
-  };
-  auto button = [&](std::string_view label, std::string_view text, int x, int y, int parent = 0) {
-    Control& c = w.Add(ControlKind::kButton, std::string(label), parent);
-    c.text = std::string(text);
-    c.x = x;
-    c.y = y;
-    c.width = 50;
-    c.height = 14;
-  };
-  prompt("?GLO:TIPO_NOM:PROMPT", "Nómina :", 4, 4);
-  shown("?GLO:TIPO_NOM", g.TIPO_NOM, "@s4", 40, 4);
-  shown("?GLO:CLASE_NOM", g.CLASE_NOM, "@s4", 62, 4);
-  prompt("?GLO:ANO:PROMPT", "Período :", 100, 4);
-  shown("?GLO:ANO", g.ANO, "@s4", 136, 4);
-  shown("?GLO:MES", g.MES, "@s2", 158, 4);
-  shown("?GLO:PRD", g.PRD, "@s2", 172, 4);
-
-  Control& photo = w.Add(ControlKind::kImage, std::string(kPhoto));
-  photo.x = 348;
-  photo.y = 16;
-  photo.width = 68;
-  photo.height = 80;
-  Control& employees = w.Add(ControlKind::kList, std::string(kEmployeeList));
-  employees.x = 4;
-  employees.y = 16;
-  employees.width = 340;
-  employees.height = 100;  // ten rows a page
-  employees.tip = "Consultando Empleados";
-  employees.columns = {
+  AddPayrollAndPeriod();
+  AddEmployeeList({
       ListColumn{"Empleado", "", 0, "@s12", 48},
       ListColumn{"Apellidos                Nombre", "", 1, "@s35", 125},
       ListColumn{"Antiguedad", "Fechas", 2, "@d6.", 40},
@@ -280,37 +147,16 @@ void CorrectionWindow::DefineWindow() {
       ListColumn{"Estado", "", 4, "@s1", 25},
       ListColumn{"Area", "", 5, "@s4", 16},
       ListColumn{"Oficio", "", 6, "@s12", 48},
-  };
-
-  Control& locators = w.Add(ControlKind::kSheet, std::string(kLocatorSheet));
-  locators.x = 4;
-  locators.y = 120;
-  Control& by_code = w.Add(ControlKind::kTab, std::string(kByCodeTab), locators.id());
-  by_code.text = "Por Empleado";
-  prompt("?EMP:EMPLEADO:PROMPT", "Empleado :", 8, 136, by_code.id());
-  Control& code = w.Add(ControlKind::kEntry, std::string(kCodeEntry), by_code.id());
-  code.use = &emp.EMPLEADO;
-  code.picture = "@s20";
-  code.tip = "Código asignado al Empleado";
-  code.x = 50;
-  code.y = 136;
-  Control& by_surname = w.Add(ControlKind::kTab, std::string(kBySurnameTab), locators.id());
-  by_surname.text = "Por Apellido";
-  prompt("?EMP:APELLIDO:PROMPT", "Apellido :", 8, 136, by_surname.id());
-  Control& surname = w.Add(ControlKind::kEntry, std::string(kSurnameEntry), by_surname.id());
-  surname.use = &emp.APELLIDO;
-  surname.picture = "@s25";
-  surname.tip = "Apellido";
-  surname.x = 50;
-  surname.y = 136;
+  });
+  AddLocatorTabs(120);
 
   Control& sheet = w.Add(ControlKind::kSheet, "?Sheet1");
   sheet.x = 4;
   sheet.y = 156;
   Control& tab = w.Add(ControlKind::kTab, "?Tab:3", sheet.id());
   tab.text = "Novedades";
-  button(kExportButton, kExportButtonText, 8, 170, tab.id());
-  Control& novelties = w.Add(ControlKind::kList, std::string(kNoveltyList), tab.id());
+  AddButton(kExportButton, kExportButtonText, 8, 170, tab.id());
+  Control& novelties = w.Add(ControlKind::kList, std::string(kNoveltyListControl), tab.id());
   novelties.x = 8;
   novelties.y = 186;
   novelties.width = 400;
@@ -326,10 +172,10 @@ void CorrectionWindow::DefineWindow() {
       ListColumn{"Número del Préstamo", "", 7, "@s12", 48},
       ListColumn{"Cuota del Préstamo", "", 8, "@s3", 16},
   };
-  button(kChange, kPopupChangeText, 8, 270, tab.id());
-  button(kDelete, kPopupDeleteText, 62, 270, tab.id());
-  button(kClose, "Salir", 348, 100);
-  button(kHelp, "Ayuda", 348, 118);
+  AddButton(kChange, kPopupChangeText, 8, 270, tab.id());
+  AddButton(kDelete, kPopupDeleteText, 62, 270, tab.id());
+  AddButton(kClose, "Salir", 348, 100);
+  AddButton(kHelp, "Ayuda", 348, 118);
 }
 
 int CorrectionWindow::Init() {
@@ -338,14 +184,15 @@ int CorrectionWindow::Init() {
   Connection* conn = thread().connection();
   if (!conn) return kLevelFatal;
   tables_ = std::make_unique<Tables>(module(), thread(), *conn);
-  concepts_ = std::make_unique<ConceptDescriptions>(tables_->cpt.file(), tables_->cpt.buffer());
-  if (OpenTables(tables_->set) != kLevelBenign) return kLevelFatal;
+  Tables& t = *tables_;
+  UseTables(t.emp.buffer(), t.nvn.buffer(), t.cpt.file(), t.cpt.buffer(), t.emv.file(), t.emv.buffer());
+  if (OpenTables(t.set) != kLevelBenign) return kLevelFatal;
   DefineWindow();
   CancelControl = Feq(kClose);
 
-  model::GLO& g = glo();
-  model::EMP& emp = tables_->emp.buffer();
-  model::NVN& nvn = tables_->nvn.buffer();
+  model::GLO& g = module().GLO;
+  model::EMP& emp = t.emp.buffer();
+  model::NVN& nvn = t.nvn.buffer();
   emp.TIPO_NOM = g.TIPO_NOM.value();
   emp.CLASE_NOM = g.CLASE_NOM.value();
   nvn.TIPO_NOM = g.TIPO_NOM.value();
@@ -355,8 +202,8 @@ int CorrectionWindow::Init() {
   nvn.PERIODO = g.PRD.value();
 
   Window& w = window();
-  employees_.Init(kEmployeeList, employee_queue_, tables_->emp.file());
-  novelties_.Init(kNoveltyList, novelty_queue_, tables_->nvn.file());
+  employees_.Init(kEmployeeListControl, employee_queue_, t.emp.file());
+  novelties_.Init(kNoveltyListControl, novelty_queue_, t.nvn.file());
   if (Request != request::kView) novelties_.SetUpdateControls("", kChange, kDelete);
   w.Open();
 
@@ -369,12 +216,7 @@ int CorrectionWindow::Init() {
   }
   ApplyControlSecurity();
 
-  employees_.AddSortOrder(emp.EMPLLAVE5);
-  surname_locator_.Init(emp.APELLIDO, w[kSurnameEntry]);
-  employees_.AddLocator(surname_locator_);
-  employees_.AddSortOrder(emp.EMPLLAVE);
-  code_locator_.Init(emp.EMPLEADO, w[kCodeEntry]);
-  employees_.AddLocator(code_locator_);
+  AddEmployeeOrders(employees_);
   Field* employee_sources[] = {&emp.EMPLEADO, &g.APENMB,   &emp.F_ANTIGUEDAD, &emp.F_INGRESO,
                                &emp.ESTADO,   &emp.AREA,   &emp.OFICIO,       &emp.APELLIDO,
                                &emp.NOMBRE,   &g.TIPO_NOM, &g.CLASE_NOM};
@@ -387,16 +229,16 @@ int CorrectionWindow::Init() {
   novelties_.AddRange(nvn.EMPLEADO, emp.EMPLEADO);
   concept_locator_.Init(nvn.CONCEPTO);
   novelties_.AddLocator(concept_locator_);
-  Field* novelty_sources[] = {&nvn.ENVIO,    &nvn.CONCEPTO,  &loc_.DESCPT,    &nvn.F_P_LIQ, &nvn.HORAS,
-                              &nvn.VALOR,    &nvn.CCOSTO,    &nvn.N_PRESTAMO, &nvn.CUOTA_P, &nvn.CNSNVN,
-                              &nvn.TIPO_NOM, &nvn.CLASE_NOM, &nvn.ANO,        &nvn.MES,     &nvn.PERIODO,
-                              &nvn.EMPLEADO, &nvn.NUMERO};
+  Field* novelty_sources[] = {
+      &nvn.ENVIO,  &nvn.CONCEPTO,   &concept_description(), &nvn.F_P_LIQ,  &nvn.HORAS,    &nvn.VALOR,
+      &nvn.CCOSTO, &nvn.N_PRESTAMO, &nvn.CUOTA_P,           &nvn.CNSNVN,   &nvn.TIPO_NOM, &nvn.CLASE_NOM,
+      &nvn.ANO,    &nvn.MES,        &nvn.PERIODO,           &nvn.EMPLEADO, &nvn.NUMERO};
   for (size_t i = 0; i < novelty_row_.fields().size(); ++i)
     novelties_.AddField(*novelty_sources[i], *novelty_row_.fields()[i]);
   novelties_.AskProcedure = kFormNumber;
   AddUpdateProcedure(kFormNumber, std::string(kFrmNvn));
 
-  FILTRO_EMP();
+  FilterEmployees(employees_, settings_.by_company);
 
   // Context menus and actions follow the buttons and the rights: nothing is
   // inserted here, so the insert right alone decides the menus.
@@ -414,45 +256,17 @@ int CorrectionWindow::Init() {
   return kLevelBenign;
 }
 
-void CorrectionWindow::FILTRO_EMP() {
-  // A refused filter stays set, self-service condition included: the list
-  // then shows no employee and the error, never the rows the condition hides.
-  employees_.SetSqlFilter(PayrollEmployeeFilter(tables_->emp.file().connection(), module(),
-                                                settings_.by_company, thread().errors()));
-  Reset(true);
-}
-
-bool CorrectionWindow::BySurname() {
-  const Control* sheet = window().Find(kLocatorSheet);
-  return sheet && sheet->selected_tab == Feq(kBySurnameTab);
-}
-
-void CorrectionWindow::ShowPhoto() {
-  // The photo follows the employee list's highlighted row.
-  std::string employee;
-  if (employees_.selected() > 0) {
-    employee_queue_.Get(employees_.selected());
-    employee = employee_row_.EMPLEADO.value();
-  }
-  ShowEmployeePhoto(tables_->emv.file(), tables_->emv.buffer(), glo(), employee, window()[kPhoto]);
-  window().Display();
-}
-
-int CorrectionWindow::TakeEvent() {
-  int level = SecuredWindow::TakeEvent();
-  if (event_id() == event::kCloseWindow || !window().is_open()) return level;
-  // The novelty list follows the highlighted employee, however it was
-  // reached (a pick, a locator, a page); then the photo follows too.
-  Reset(false);
-  ShowPhoto();
-  return level;
+std::string CorrectionWindow::HighlightedEmployee() {
+  if (employees_.selected() == 0) return "";
+  employee_queue_.Get(employees_.selected());
+  return employee_row_.EMPLEADO.value();
 }
 
 int CorrectionWindow::TakeAccepted() {
-  int level = SecuredWindow::TakeAccepted();
+  int level = EmployeeNoveltyWindow::TakeAccepted();
   const int f = field();
-  if (f == Feq(kCodeEntry)) {
-    window().Select(Feq(kNoveltyList));
+  if (f == Feq(kEmployeeCodeEntry)) {
+    window().Select(Feq(kNoveltyListControl));
   } else if (f == Feq(kExportButton)) {
     Update();
     if (exporter_)
@@ -464,12 +278,6 @@ int CorrectionWindow::TakeAccepted() {
     // form sees must hold the highlighted employee as stored.
     employees_.UpdateViewRecord();
   }
-  return level;
-}
-
-int CorrectionWindow::TakeWindowEvent() {
-  int level = SecuredWindow::TakeWindowEvent();
-  if (event_id() == event::kOpenWindow) window().Select(Feq(kCodeEntry));
   return level;
 }
 

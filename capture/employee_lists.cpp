@@ -24,6 +24,10 @@ constexpr Variable kUserRetired = {"EmpRet", "Verifica si el Usuario Ve o No  Em
 
 }  // namespace
 
+void SetEmployeeName(model::GLO& glo, const model::EMP& emp) {
+  glo.APENMB = Utf8Prefix(Clip(emp.APELLIDO.value()) + " " + Clip(emp.NOMBRE.value()), 35);
+}
+
 VariableOwner ModuleVariableOwner(Module& module) {
   model::ZEB& zeb = module.ZEB;
   model::GLO& g = module.GLO;

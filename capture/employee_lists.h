@@ -12,6 +12,7 @@
 
 #include "frame/module.h"
 #include "model/cpt.h"
+#include "model/emp.h"
 #include "model/emv.h"
 #include "platform/data/file_manager.h"
 #include "platform/dufe/leervsv.h"
@@ -30,6 +31,9 @@ struct EmployeeListSettings {
   std::string user_retired = "N";
 };
 EmployeeListSettings ReadEmployeeListSettings(Connection& conn, Module& module, ErrorStatus& status);
+
+// GLO:APENMB: the employee's surname, a blank and name, 35 characters at most.
+void SetEmployeeName(model::GLO& glo, const model::EMP& emp);
 
 // The clerk and company the module's user variables belong to.
 VariableOwner ModuleVariableOwner(Module& module);
