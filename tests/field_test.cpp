@@ -111,7 +111,9 @@ TEST(FieldRangeTest, AnEntryRefusesAValueTooWideForItsField) {
     entry.picture = c.picture;
     entry.value_text = c.typed;
     EXPECT_EQ(entry.TakeValueText(), c.taken);
-    if (*c.held) EXPECT_EQ(field->Text(), c.held);
+    if (*c.held) {
+      EXPECT_EQ(field->Text(), c.held);
+    }
   }
 }
 
