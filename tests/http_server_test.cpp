@@ -97,6 +97,16 @@ class HttpServerTest : public ::testing::Test {
     asio::io_context io;
     beast::tcp_stream stream(io);
     stream.connect(tcp::endpoint(asio::ip::make_address("127.0.0.1"), server_->port()));
+    auto res = Exchange(stream, verb, target, body, headers);
+    beast::error_code ignored;
+    stream.socket().shutdown(tcp::socket::shutdown_both, ignored);
+    return res;
+  }
+
+  // One request and its answer on a connected stream, plain or TLS.
+  template <class Stream>
+  http::response<http::string_body> Exchange(Stream& stream, http::verb verb, const std::string& target,
+                                             const std::string& body, const Headers& headers) {
     http::request<http::string_body> req{verb, target, 11};
     req.set(http::field::host, "127.0.0.1:" + std::to_string(server_->port()));
     for (const auto& [name, value] : headers) req.set(name, value);
@@ -106,8 +116,6 @@ class HttpServerTest : public ::testing::Test {
     beast::flat_buffer buffer;
     http::response<http::string_body> res;
     http::read(stream, buffer, res);
-    beast::error_code ignored;
-    stream.socket().shutdown(tcp::socket::shutdown_both, ignored);
     return res;
   }
 
@@ -713,16 +721,7 @@ TEST_F(HttpServerTest, UnderTlsPagesSignInAndSocketsGoOverHttpsWithASecureCookie
     beast::ssl_stream<beast::tcp_stream> stream(io, client);
     beast::get_lowest_layer(stream).connect(server);
     stream.handshake(asio::ssl::stream_base::client);
-    http::request<http::string_body> req{verb, target, 11};
-    req.set(http::field::host, HostPort());
-    for (const auto& [name, value] : headers) req.set(name, value);
-    req.body() = body;
-    req.prepare_payload();
-    http::write(stream, req);
-    beast::flat_buffer buffer;
-    http::response<http::string_body> res;
-    http::read(stream, buffer, res);
-    return res;
+    return Exchange(stream, verb, target, body, headers);
   };
   auto page = send(http::verb::get, "/sub/app.js", "", {});
   EXPECT_EQ(page.body(), "let app;");
