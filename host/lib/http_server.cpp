@@ -46,7 +46,7 @@ constexpr std::string_view kCookieName = "koru_session";
 constexpr size_t kBodyLimit = 1 << 20;
 constexpr size_t kHeaderLimit = 16 << 10;
 // Sign-ins waiting for the hash pool past which a new one is answered 503.
-constexpr int kSignInQueueLimit = 32;
+constexpr int kSignInQueueLimit = 128;
 // The wait after a failed accept (descriptors exhausted) doubles up to the most.
 constexpr auto kAcceptBackoffFirst = std::chrono::milliseconds(10);
 constexpr auto kAcceptBackoffMost = std::chrono::milliseconds(1000);
@@ -368,6 +368,10 @@ class HttpServer::Impl {
   Response SignOut(const Request& req);
 
   ServerOptions options_;
+  // Before the I/O context: the connections it still holds when it is
+  // destroyed count themselves out of connections_ and use the TLS context.
+  std::atomic<int> connections_{0};
+  std::optional<asio::ssl::context> tls_;
   asio::io_context io_;
   // The acceptor and its timers are used from their handlers and from
   // Stop: all on this strand.
@@ -379,9 +383,7 @@ class HttpServer::Impl {
   asio::thread_pool work_;
   asio::thread_pool sign_in_pool_;
   std::atomic<int> sign_ins_queued_{0};
-  std::atomic<int> connections_{0};
   SignInThrottle throttle_;
-  std::optional<asio::ssl::context> tls_;
   std::string listen_host_;
   std::vector<HostName> public_hosts_;
   std::vector<std::thread> network_;
