@@ -758,7 +758,20 @@ TEST_F(HttpServerTest, BehindATlsProxyTheCookieIsSecureAndTheOriginIsHttps) {
   StartServer(std::chrono::minutes(30), {}, [](ServerOptions& options) {
     options.behind_tls_proxy = true;
     options.public_hosts = {"koru.example.com"};
+    options.address_throttle = {.free_failures = 2, .first_delay = std::chrono::seconds(30)};
   });
+  // Every request comes from the proxy: failed sign-ins count against the
+  // client the proxy names last, not against every clerk behind it.
+  for (const char* user : {"A", "B", "C"}) {
+    EXPECT_EQ(Send(http::verb::post, "/login", std::string("user=") + user + "&password=x",
+                   {{"Host", "koru.example.com"}, {"X-Forwarded-For", "198.51.100.1, 203.0.113.5"}})
+                  .result_int(),
+              401);
+  }
+  EXPECT_EQ(Send(http::verb::post, "/login", "user=D&password=x",
+                 {{"Host", "koru.example.com"}, {"X-Forwarded-For", "203.0.113.5"}})
+                .result_int(),
+            429);
   const std::string right = "user=DEMO&password=right+horse+battery";
   const Headers proxied = {{"Host", "koru.example.com"}, {"Origin", "https://koru.example.com"}};
   auto res = Send(http::verb::post, "/login", right, proxied);

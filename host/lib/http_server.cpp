@@ -903,6 +903,15 @@ void HttpServer::Impl::Dispatch(std::shared_ptr<Request> req, std::string addres
     asio::post(work_, [this, req, answer] { answer([&] { return Handle(*req); }); });
     return;
   }
+  // Behind the proxy every request comes from the proxy: the client is the
+  // address the proxy added last to X-Forwarded-For.
+  if (options_.behind_tls_proxy) {
+    const std::string forwarded(req->base()["X-Forwarded-For"]);
+    const size_t comma = forwarded.rfind(',');
+    std::string last = Clip(forwarded.substr(comma == std::string::npos ? 0 : comma + 1));
+    last.erase(0, last.find_first_not_of(' '));
+    if (!last.empty()) address = std::move(last);
+  }
   // A sign-in hashes a password: on the hash pool, whose queue is bounded.
   if (sign_ins_queued_.fetch_add(1) >= kSignInQueueLimit) {
     --sign_ins_queued_;

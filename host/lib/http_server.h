@@ -36,7 +36,8 @@ struct ServerOptions {
   // Both set: serves HTTPS and WSS with this PEM certificate chain and key.
   std::filesystem::path tls_cert;
   std::filesystem::path tls_key;
-  // A TLS proxy in front forwards to plain HTTP: the pages are still https.
+  // A TLS proxy in front forwards to plain HTTP: the pages are still https,
+  // and a sign-in's address is the last one of X-Forwarded-For.
   bool behind_tls_proxy = false;
   // Other host[:port] names clients reach the server by (a proxy's); besides
   // them only the listen address (and, on loopback, its loopback names) is
