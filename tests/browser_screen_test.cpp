@@ -206,7 +206,7 @@ TEST_F(BrowserScreenTest, RefusedInputIsAnsweredAndSentAsError) {
        "no such row"},
       {{{"type", "key"}, {"window", id}, {"control", 0}, {"keycode", key::kF9}}, "key"},
       {{{"type", "dance"}, {"window", id}}, "unknown message type"},
-      {{{"type", "accept"}, {"window", "uno"}, {"control", 1}}, "no window"},
+      {{{"type", "accept"}, {"window", "uno"}, {"control", 1}}, "'window'"},
       {{{"type", "answer"}, {"thread", 1}, {"button", "Yes"}}, "no message"},
   };
   for (const Case& c : cases) {

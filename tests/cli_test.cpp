@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 
 #include "fixtures/command_line.h"
@@ -71,6 +72,23 @@ TEST(CliTest, OnlyInitCreatesADatabaseFile) {
 TEST(CliTest, BadUsageIsExitTwo) {
   EXPECT_EQ(Koru({"db"}).code, 2);
   EXPECT_EQ(Koru({"frobnicate"}).code, 2);
+}
+
+TEST(CliTest, ServeRefusesHalfATlsSetupAndANonPositiveConnectionCap) {
+  const std::string cert = (std::filesystem::temp_directory_path() / "koru-cli-cert.pem").string();
+  std::ofstream(cert) << "not a certificate";
+  const std::vector<std::vector<std::string>> usages = {
+      {"serve", "--tls-cert", cert},
+      {"serve", "--tls-key", cert},
+      {"serve", "--tls-cert", "/no/such/cert.pem", "--tls-key", cert},
+      {"serve", "--max-connections", "0"},
+  };
+  for (const auto& usage : usages) {
+    Outcome r = Koru(usage);
+    EXPECT_EQ(r.code, 2) << usage[1];
+    EXPECT_FALSE(r.err.empty());
+  }
+  std::filesystem::remove(cert);
 }
 
 TEST(CliTest, PasswordsAreNotPrinted) {

@@ -4,6 +4,8 @@
 #include <array>
 #include <cctype>
 #include <cstdlib>
+#include <climits>
+#include <cstdint>
 #include <nlohmann/json.hpp>
 #include <system_error>
 #include <utility>
@@ -179,9 +181,100 @@ std::string UrlPath(std::string_view path) {
   return out;
 }
 
+// The JSON type a field of a browser message must have.
+enum class Expect { kInt, kString, kBool, kStringOrNull };
+struct FieldRule {
+  std::string_view name;
+  Expect expect;
+  bool required;
+};
+struct MessageRule {
+  std::string_view type;
+  std::array<FieldRule, 4> fields;  // unused slots have an empty name
+};
+
+// Every field a message kind reads, with the type it must have: a message is
+// checked against its rule before any field is read.
+constexpr std::array<MessageRule, 7> kMessageRules = {{
+    {"answer", {{{"thread", Expect::kInt, true}, {"button", Expect::kString, true}}}},
+    {"accept",
+     {{{"window", Expect::kInt, true},
+       {"control", Expect::kInt, true},
+       {"text", Expect::kStringOrNull, false}}}},
+    {"select",
+     {{{"window", Expect::kInt, true},
+       {"control", Expect::kInt, true},
+       {"row", Expect::kInt, true},
+       {"double", Expect::kBool, false}}}},
+    {"tab", {{{"window", Expect::kInt, true}, {"sheet", Expect::kInt, true}, {"tab", Expect::kInt, true}}}},
+    {"key",
+     {{{"window", Expect::kInt, true}, {"control", Expect::kInt, true}, {"keycode", Expect::kInt, true}}}},
+    {"field",
+     {{{"window", Expect::kInt, true},
+       {"control", Expect::kInt, true},
+       {"event", Expect::kInt, true},
+       {"keycode", Expect::kInt, false}}}},
+    {"window_event", {{{"window", Expect::kInt, true}, {"event", Expect::kInt, true}}}},
+}};
+
+bool IsInt(const json& value) {
+  if (value.is_number_unsigned()) return value.get<uint64_t>() <= static_cast<uint64_t>(INT_MAX);
+  if (!value.is_number_integer()) return false;
+  const int64_t n = value.get<int64_t>();
+  return n >= INT_MIN && n <= INT_MAX;
+}
+
+bool Matches(const json& value, Expect expect) {
+  switch (expect) {
+    case Expect::kInt:
+      return IsInt(value);
+    case Expect::kString:
+      return value.is_string();
+    case Expect::kBool:
+      return value.is_boolean();
+    case Expect::kStringOrNull:
+      return value.is_string() || value.is_null();
+  }
+  return false;
+}
+
+const char* ExpectName(Expect expect) {
+  switch (expect) {
+    case Expect::kInt:
+      return "an integer";
+    case Expect::kString:
+      return "a string";
+    case Expect::kBool:
+      return "true or false";
+    case Expect::kStringOrNull:
+      return "a string or null";
+  }
+  return "";
+}
+
+// Why message `m` of kind `type` does not keep to its rule; "" when it does,
+// and also "" for a kind with no rule (refused later as unknown).
+std::string BreaksRule(const std::string& type, const json& m) {
+  for (const MessageRule& rule : kMessageRules) {
+    if (rule.type != type) continue;
+    for (const FieldRule& field : rule.fields) {
+      if (field.name.empty()) continue;
+      auto it = m.find(field.name);
+      if (it == m.end()) {
+        if (field.required) return "the message has no '" + std::string(field.name) + "'";
+        continue;
+      }
+      if (!Matches(*it, field.expect))
+        return "the field '" + std::string(field.name) + "' must be " + ExpectName(field.expect);
+    }
+  }
+  return "";
+}
+
+// A field already checked by BreaksRule; nullopt when it is absent.
 std::optional<int> IntOf(const json& message, const char* key) {
   auto it = message.find(key);
-  if (it == message.end() || !it->is_number_integer()) return std::nullopt;
+  if (it == message.end() || !IsInt(*it)) return std::nullopt;
   return it->get<int>();
 }
 
@@ -216,7 +309,8 @@ std::string DeliverTo(Window& w, const std::string& type, const json& m) {
     if (!row || *row < 0) return "the message names no row";
     std::string refused = w.DeliverNewSelection(*control, static_cast<size_t>(*row));
     if (!refused.empty()) return refused;
-    if (m.value("double", false) == true) return w.DeliverAccepted(*control);
+    if (auto twice = m.find("double"); twice != m.end() && twice->get<bool>())
+      return w.DeliverAccepted(*control);
     return "";
   }
   if (type == "tab") {
@@ -548,8 +642,10 @@ std::string BrowserScreen::HandleInbound(const std::string& text) {
   json m = json::parse(text, nullptr, false);
   if (m.is_discarded() || !m.is_object()) return Refuse("the message is not a JSON object");
   auto type_it = m.find("type");
-  if (type_it == m.end() || !type_it->is_string()) return Refuse("the message has no type");
+  if (type_it == m.end()) return Refuse("the message has no type");
+  if (!type_it->is_string()) return Refuse("the field 'type' must be a string");
   const std::string type = type_it->get<std::string>();
+  if (std::string broken = BreaksRule(type, m); !broken.empty()) return Refuse(std::move(broken));
 
   if (type == "answer") {
     auto thread = IntOf(m, "thread");

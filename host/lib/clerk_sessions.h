@@ -13,6 +13,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "frame/module.h"
@@ -83,6 +84,11 @@ class ClerkSessions {
   std::mutex mutex_;
   std::map<std::string, std::shared_ptr<Clerk>> by_token_;
 };
+
+// The name of a user's work folder, one per user: letters, digits and '-'
+// stay, every other byte becomes '_' and two upper-case hex digits, so no
+// two names share a folder ("ANA.B" is ANA_2EB, "ANA_B" is ANA_5FB).
+std::string ClerkFolderName(std::string_view user);
 
 // Whether two secrets are equal, in time independent of where they differ.
 bool SameSecret(const std::string& a, const std::string& b);

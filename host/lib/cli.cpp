@@ -268,6 +268,18 @@ int RunCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
                   "The payroll works with agreements (GLO:IND_CONVENIO 1)");
   serve->add_option("--idle-minutes", idle_minutes, "Minutes of inactivity that end a clerk's session")
       ->check(CLI::PositiveNumber);
+  serve
+      ->add_option("--max-connections", serve_options.max_connections,
+                   "Open connections past which a new one is answered 503; default 256")
+      ->check(CLI::PositiveNumber);
+  std::string tls_cert, tls_key;
+  serve->add_option("--tls-cert", tls_cert, "PEM certificate chain: serves HTTPS and WSS (with --tls-key)")
+      ->check(CLI::ExistingFile);
+  serve->add_option("--tls-key", tls_key, "PEM private key of --tls-cert")->check(CLI::ExistingFile);
+  serve->add_flag("--behind-tls-proxy", serve_options.behind_tls_proxy,
+                  "A TLS proxy in front forwards plain HTTP: the pages are https and the cookie Secure");
+  serve->add_option("--public-host", serve_options.public_hosts,
+                    "Another host[:port] clients reach the server by, such as the proxy's name; repeatable");
 
   try {
     app.parse(argc, argv);
@@ -306,6 +318,12 @@ int RunCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
     serve_options.web = web.empty() ? std::filesystem::current_path() / "web" : std::filesystem::path(web);
     serve_options.idle_timeout = std::chrono::minutes(std::max(1, idle_minutes));
     if (!photos.empty()) serve_options.photos = photos;
+    if (tls_cert.empty() != tls_key.empty()) {
+      err << "koru: --tls-cert and --tls-key go together\n";
+      return kExitUsage;
+    }
+    serve_options.tls_cert = tls_cert;
+    serve_options.tls_key = tls_key;
     return Serve(std::move(serve_options), out, err);
   }
   return kExitUsage;

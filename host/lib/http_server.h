@@ -9,6 +9,9 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
+
+#include "host/lib/sign_in_throttle.h"
 
 namespace koru {
 
@@ -26,7 +29,22 @@ struct ServerOptions {
   std::chrono::milliseconds idle_timeout{30 * 60 * 1000};
   std::chrono::milliseconds idle_check{15 * 1000};  // how often idle clerks are looked for
   int network_threads = 2;
-  int work_threads = 4;  // sign-ins, inbound messages, unattended calls
+  int work_threads = 4;     // inbound messages, pages, unattended calls
+  int sign_in_threads = 2;  // password hashes, on a pool of their own
+  // Open connections (sockets included) past which a new one is answered 503.
+  int max_connections = 256;
+  // Both set: serves HTTPS and WSS with this PEM certificate chain and key.
+  std::filesystem::path tls_cert;
+  std::filesystem::path tls_key;
+  // A TLS proxy in front forwards to plain HTTP: the pages are still https,
+  // and a sign-in's address is the last one of X-Forwarded-For.
+  bool behind_tls_proxy = false;
+  // Other host[:port] names clients reach the server by (a proxy's); besides
+  // them only the listen address (and, on loopback, its loopback names) is
+  // accepted in the Host header.
+  std::vector<std::string> public_hosts;
+  ThrottlePolicy user_throttle;
+  ThrottlePolicy address_throttle{.free_failures = 10};
 };
 
 class HttpServer {

@@ -28,6 +28,11 @@ constexpr std::string_view kScheme = "pbkdf2-sha256";
 constexpr int kIterations = 210000;
 constexpr size_t kSaltBytes = 16;
 constexpr size_t kHashBytes = 32;
+// Checked in place of the hash of a user that does not exist, with the same
+// cost as a real one; no password matches it that anybody knows.
+constexpr std::string_view kDummyHash =
+    "pbkdf2-sha256$210000$6b6f72752d64756d6d792d73616c7421$"
+    "08a6e4bcc52146a0f36936329af66884cd8371a50937032295d51a0dc32b9390";
 
 std::string Hex(const unsigned char* data, size_t size) {
   static constexpr char kDigits[] = "0123456789abcdef";
@@ -94,7 +99,11 @@ std::string HashPassword(std::string_view password) {
          "$" + Hex(hash.data(), hash.size());
 }
 
-bool VerifyPassword(std::string_view password, std::string_view stored) {
+namespace {
+
+// The parts of a stored hash; false when it is not one.
+bool ParseHash(std::string_view stored, int* iterations, std::vector<unsigned char>* salt,
+               std::vector<unsigned char>* expected) {
   // scheme$iterations$salt$hash
   std::vector<std::string_view> parts;
   size_t start = 0;
@@ -106,15 +115,27 @@ bool VerifyPassword(std::string_view password, std::string_view stored) {
     start = end + 1;
   }
   if (parts.size() != 4 || parts[0] != kScheme) return false;
-  int iterations = 0;
+  *iterations = 0;
   for (char c : parts[1]) {
-    if (c < '0' || c > '9' || iterations > 100000000) return false;
-    iterations = iterations * 10 + (c - '0');
+    if (c < '0' || c > '9' || *iterations > 100000000) return false;
+    *iterations = *iterations * 10 + (c - '0');
   }
-  if (iterations < 1) return false;
+  if (*iterations < 1) return false;
+  return Unhex(parts[2], salt) && Unhex(parts[3], expected) && !salt->empty() && !expected->empty();
+}
+
+}  // namespace
+
+bool IsPasswordHash(std::string_view stored) {
+  int iterations = 0;
   std::vector<unsigned char> salt, expected;
-  if (!Unhex(parts[2], &salt) || !Unhex(parts[3], &expected) || salt.empty() || expected.empty())
-    return false;
+  return ParseHash(stored, &iterations, &salt, &expected);
+}
+
+bool VerifyPassword(std::string_view password, std::string_view stored) {
+  int iterations = 0;
+  std::vector<unsigned char> salt, expected;
+  if (!ParseHash(stored, &iterations, &salt, &expected)) return false;
   std::vector<unsigned char> actual = Derive(password, salt, iterations, expected.size());
   return CRYPTO_memcmp(actual.data(), expected.data(), expected.size()) == 0;
 }
@@ -134,9 +155,13 @@ UserLookup FindUser(Connection& conn, std::string_view user, model::ZUS* zus, st
 }
 
 bool CheckPassword(Connection& conn, std::string_view user, std::string_view password, model::ZUS* zus) {
-  if (user.empty() || FindUser(conn, user, zus, nullptr) != UserLookup::kFound) return false;
-  if (!VerifyPassword(password, Clip(zus->CLAVE.value()))) return false;
-  return zus->ACTIVO.value() != 0;
+  const bool found = !user.empty() && FindUser(conn, user, zus, nullptr) == UserLookup::kFound;
+  const std::string stored = found ? Clip(zus->CLAVE.value()) : "";
+  // An unknown user, or one without a usable hash, costs the same hash as a
+  // known one: the answer time does not tell them apart.
+  const bool usable = found && IsPasswordHash(stored);
+  const bool matches = VerifyPassword(password, usable ? std::string_view(stored) : kDummyHash);
+  return usable && matches && zus->ACTIVO.value() != 0;
 }
 
 bool SetPassword(Connection& conn, std::string_view user, std::string_view password, std::string* error) {

@@ -21,6 +21,8 @@ std::string HashPassword(std::string_view password);
 // Whether `password` matches the stored text form; false for an empty or
 // malformed one. The hashes are compared in constant time.
 bool VerifyPassword(std::string_view password, std::string_view stored);
+// Whether `stored` has the text form of a password hash.
+bool IsPasswordHash(std::string_view stored);
 // `bytes` random bytes from the system's generator, as lower-case hex.
 std::string RandomHex(size_t bytes);
 
@@ -29,6 +31,7 @@ enum class UserLookup { kFound, kUnknown, kUnreachable };
 // when the users cannot be read.
 UserLookup FindUser(Connection& conn, std::string_view user, model::ZUS* zus, std::string* error);
 // The user's row when `password` is its password and the user is active.
+// Costs one password hash whether or not the user exists.
 bool CheckPassword(Connection& conn, std::string_view user, std::string_view password, model::ZUS* zus);
 // Sets every user's password hash; false with the reason when refused.
 bool SetPassword(Connection& conn, std::string_view user, std::string_view password, std::string* error);
