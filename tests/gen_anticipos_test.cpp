@@ -402,6 +402,12 @@ TEST_F(GenAnticiposTest, VacationSituationsDecideTheDayFactor) {
        {},
        {true, 360'000, 288}},
       {"no vacation", {}, {}, {true, 300'000, 240}},
+      // Paid up to the 15th: a departure on the 21st is after the paid part,
+      // and pays no negative fraction; the day factor stays.
+      {"leaves after the paid half",
+       {{D(2026, 11, 21), D(2026, 12, 10)}},
+       {{"NVN:CtlIngreso", "P"}},
+       {true, 300'000, 120}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -531,6 +537,47 @@ TEST_F(GenAnticiposTest, ARunWritesItsNoveltiesAndOneControlRowOrSaysWhyNot) {
   Open("Koru:GenAnticipos");
   EXPECT_EQ(Log().back(), "Envio 05 No generado - Revise");
   EXPECT_TRUE(Column("SELECT NUMERO FROM TEV WHERE TIPO_NOM = 'AN'").empty());
+}
+
+TEST_F(GenAnticiposTest, AClerkWithoutRightsOrAPayrollWithoutHoursIsToldWhy) {
+  Variables({{"NVN:TpAnticipo", "SALARIO"}});
+  Sql("UPDATE TNM SET DIAS_P = 0 WHERE TIPO_NOM = 'AN'");
+  auto rows = Run();
+  Check(rows, {true, 0, 120});  // no hourly salary, never an infinite one
+  auto log = Log();
+  EXPECT_NE(
+      std::find(log.begin(), log.end(),
+                "Tipo de nomina sin dias del periodo u horas por dia (TNM:DIAS_P, TNM:HRS_DIA): salario por "
+                "hora 0 - Revise"),
+      log.end());
+
+  Variables({{"NVN:TpAnticipo", "SALARIO"}});
+  Sql("UPDATE ZDE SET A_ADI = 0, A_MOD = 0, A_BOR = 0, A_VERONLY = 0 WHERE PROCESO = 'Koru:GenAnticipos'");
+  EXPECT_TRUE(Run().empty());
+  EXPECT_EQ(Log().back(), "El usuario no tiene derechos para generar anticipos - Revise");
+
+  module_->ZEB.PROCESO_WEB = "";  // the desktop: the window opens, "Aceptar" refuses
+  Open("Koru:GenAnticipos");
+  screen_->ExpectMessage("El usuario no tiene derechos para generar anticipos", kButtonOk);
+  EXPECT_EQ(screen_->Press("?OK"), "");
+  EXPECT_TRUE(Novelties().empty());
+  EXPECT_EQ(screen_->CloseTopWindow(), "");
+}
+
+TEST_F(GenAnticiposTest, TheEmployeeOfGenAnticiposEMPAloneIsTraced) {
+  AddEmployee("A2", "Dos", D(2020, 1, 1), "F", "");
+  UserVariable("Koru:GenAnticiposEMP", "a1");
+  Variables({{"NVN:TpAnticipo", "FIJO"}, {"NVN:VlrAnticipoF", "1000"}});
+  size_t before = Log().size();
+  EXPECT_EQ(Run().size(), 2u);
+  auto log = Log();
+  auto starts = [&](const std::string& prefix) {
+    return std::count_if(log.begin() + static_cast<long>(before), log.end(),
+                         [&](const std::string& l) { return l.rfind(prefix, 0) == 0; });
+  };
+  EXPECT_EQ(starts("----INICIA Debug para Empleado A1 Concepto 0900 NVN:MnjAnticipos S"), 1);
+  EXPECT_EQ(starts("----INICIA Debug para Empleado A2"), 0);
+  EXPECT_EQ(starts(" Graba Novedad 1000 Concepto 0900 Uno"), 1);
 }
 
 TEST_F(GenAnticiposTest, TheHubsUnattendedAdvanceCallRunsTheGeneration) {
