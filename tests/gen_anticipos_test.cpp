@@ -642,3 +642,43 @@ TEST_F(GenAnticiposTest, ARunCancelledHalfWayWritesNothing) {
 
 }  // namespace
 }  // namespace koru
+
+namespace koru {
+namespace {
+
+// The demo company's advance concepts over the second fortnight of December,
+// called as the suite's web server calls the hub.
+class DemoAdvancesTest : public testing::ModuleFixture {};
+
+TEST_F(DemoAdvancesTest, TheUnattendedCallWritesTheDemoAdvancesAndTheirControlRow) {
+  module_->ZEB.PROCESO_WEB = "Foxu.exe";
+  std::string record = std::string("14.0") + "01  01  2026" + "12" + "02" + "02";
+  record.resize(66, ' ');
+  Open("Vepa:Mno220", {record});
+  auto count = [&](const std::string& condition) {
+    auto v = Column(
+        "SELECT COUNT(*) FROM NVN WHERE ANO = '2026' AND MES = '12' AND PERIODO = '02' AND ENVIO = '02'" +
+        condition);
+    return v.empty() ? -1 : static_cast<int>(AsNumber(v[0]));
+  };
+  int all = count("");
+  EXPECT_GT(all, 0);
+  auto tev =
+      Column("SELECT NUMERO FROM TEV WHERE ANO = '2026' AND MES = '12' AND PERIODO = '02' AND ENVIO = '02'");
+  ASSERT_EQ(tev.size(), 1u);
+  EXPECT_EQ(static_cast<int>(AsNumber(tev[0])), all);
+  for (const char* concept_code : {"0100", "0620", "0700", "0040"})
+    EXPECT_GT(count(std::string(" AND CONCEPTO = '") + concept_code + "'"), 0) << concept_code;
+  // A computed benefit is not advanced: the period's hours alone.
+  EXPECT_EQ(count(" AND CONCEPTO = '0620' AND EMPLEADO = '1008' AND VALOR = 0"), 1);
+  EXPECT_EQ(count(" AND CONCEPTO = '0620' AND EMPLEADO = '1001' AND VALOR = 150000"), 1);
+  EXPECT_EQ(count(" AND EMPLEADO = '1006'"), 0);                        // kept out by the incapacity control
+  EXPECT_EQ(count(" AND CONCEPTO = '0100' AND EMPLEADO = '1002'"), 0);  // away the whole fortnight
+  EXPECT_EQ(count(" AND CONCEPTO = '0040' AND EMPLEADO = '1002'"), 1);  // no vacation check
+  auto log = ReadProcessLog(module_->process_log());
+  EXPECT_NE(std::find(log.begin(), log.end(), "Empleado NO LIQUIDADO POR CONTROL DE PRORROGAS 1006"),
+            log.end());
+}
+
+}  // namespace
+}  // namespace koru
