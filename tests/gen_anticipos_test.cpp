@@ -613,6 +613,30 @@ TEST_F(GenAnticiposTest, TheHubsUnattendedAdvanceCallRunsTheGeneration) {
             log.end());
 }
 
+TEST_F(GenAnticiposTest, ARunEndedAtAStopMessageWritesNothing) {
+  // A1 is staged first; A2, paid by the hour, needs the benefit records,
+  // whose table is gone.
+  AddEmployee("A2", "Zeta", D(2020, 1, 1), "H", "");
+  Sql("DROP TABLE EMPB");
+  module_->ZEB.PROCESO_WEB = "";
+  struct Case {
+    MessageButton answer;
+    size_t written;
+  };
+  for (Case c : {Case{kButtonYes, 0}, Case{kButtonNo, 2}}) {
+    SCOPED_TRACE(c.written);
+    Variables({{"NVN:TpAnticipo", "BENEFICIO"}, {"NVN:CptBenef", "B01"}});
+    Context("2026", "11");
+    Open("Koru:GenAnticipos");
+    screen_->ExpectMessage("EMPB", c.answer);
+    EXPECT_EQ(screen_->Press("?OK"), "");
+    ASSERT_TRUE(screen_->Settle());
+    EXPECT_EQ(Novelties().size(), c.written);
+    EXPECT_EQ(Column("SELECT COUNT(*) FROM TEV WHERE TIPO_NOM = 'AN'"),
+              std::vector<std::string>{c.written ? "1" : "0"});
+  }
+}
+
 TEST_F(GenAnticiposTest, ARunCancelledHalfWayWritesNothing) {
   module_->ZEB.PROCESO_WEB = "";  // the desktop
   ASSERT_TRUE(conn_->Begin());
