@@ -41,10 +41,11 @@ using Clock = std::chrono::steady_clock;
 
 constexpr double kShareTarget = 0.25;
 constexpr int kConcepts = 3;
-// The SQL statements the run sends per employee with this payroll's
-// settings: its payroll row, its salary row, its vacation rows and its
-// incapacity rows, plus one per incapacity chain (none here).
-constexpr int kStatementsPerEmployee = 4;
+// The SQL statements the run sends per employee: its salary row, and its
+// vacation rows or incapacity rows only when it has some (one employee in 10
+// and one in 20 here; the run reads who has them once). The payroll row is
+// read once for the payroll.
+constexpr double kStatementsPerEmployee = 1 + 1.0 / 10 + 1.0 / 20;
 
 void Run(Connection& conn, const std::string& sql) {
   if (!conn.Execute(sql)) Fail(sql + ": " + conn.error().message);
@@ -230,8 +231,8 @@ void Measure(const BenchDatabase& db, const std::filesystem::path& folder, int e
   std::printf("%-10s floor %8.0f rows/s  advances %8.0f rows/s  %5.1f %%  %s\n", db.engine().c_str(), floor,
               rate, share * 100, share >= kShareTarget ? "PASS" : "MISS");
   std::printf(
-      "%-10s statements per employee: %d (payroll, salary, vacations, incapacities), "
-      "per-concept variables read once per run\n",
+      "%-10s statements per employee: %.2f (salary; vacations and incapacities where there are "
+      "some); payroll row and per-concept variables read once per run\n",
       db.engine().c_str(), kStatementsPerEmployee);
 }
 

@@ -9,8 +9,11 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "frame/module.h"
@@ -124,8 +127,10 @@ class AdvanceRun {
   // ends there.
   bool VER_ERROR_SQL(const std::string& statement, bool to_clipboard = false);
   void Publish();
-  // A trace line of the concept being generated.
+  // A trace line of the concept being generated; callers test tracing()
+  // first, so that a run without traces builds no text.
   void Trace(const std::string& line);
+  bool tracing() const { return tbc_.DEBUG != 0; }
   // Advances the shared event counter; false when the run must stop.
   bool CountEvent();
 
@@ -183,6 +188,8 @@ class AdvanceRun {
   std::unique_ptr<StagedRun> staged_;
   model::NVN novelty_;
   BatchTotals totals_;
+  // The novelty's fields filled from the employee's, found once.
+  std::vector<std::pair<Field*, const Field*>> copied_fields_;
 
   // The employee's vacation rows (GLOQVAC) and incapacities (QINE, QINEP).
   model::GLOQVAC qvac_row_;
@@ -201,6 +208,16 @@ class AdvanceRun {
   bool ended_ = false;
   bool published_ = false;
   bool warned_period_hours_ = false;
+  // The employees with vacation rows and with incapacity rows, read once per
+  // run, so that the others cost no statement; empty optional sets when they
+  // could not be read (every employee is then read).
+  void LoadEmployeeIndexes();
+  bool MayHave(const std::optional<std::unordered_set<std::string>>& index);
+  std::optional<std::unordered_set<std::string>> with_vacations_;
+  std::optional<std::unordered_set<std::string>> with_incapacities_;
+  // The payroll row in the NOM buffer: its keys, and whether it exists.
+  std::string payroll_read_;
+  bool payroll_found_ = false;
 };
 
 }  // namespace koru

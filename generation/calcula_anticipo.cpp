@@ -51,9 +51,10 @@ bool AdvanceRun::CONCEPTOS_EMPLEADO() {
     double xdebug = LOC_DEBUG == 1 ? 0 : AsNumber(Var("NVN:Debug"));
     tbc_.DEBUG = LOC_DEBUG == 1 || xdebug != 0 ? 1 : 0;
     std::string manages = Var("NVN:MnjAnticipos");
-    Trace("----INICIA Debug para Empleado " + e.EMPLEADO.value() + " Concepto " + concept_ +
-          " NVN:MnjAnticipos " + manages + " GLO:w_Salh_Act " + Num(glo().W_SALH_ACT.value()) + " xdebug# " +
-          Num(xdebug) + " loc:Debug " + std::to_string(LOC_DEBUG));
+    if (tracing())
+      Trace("----INICIA Debug para Empleado " + e.EMPLEADO.value() + " Concepto " + concept_ +
+            " NVN:MnjAnticipos " + manages + " GLO:w_Salh_Act " + Num(glo().W_SALH_ACT.value()) +
+            " xdebug# " + Num(xdebug) + " loc:Debug " + std::to_string(LOC_DEBUG));
     if (Code(manages) != "S") continue;
     if (!CALCULA_ANTICIPO()) return false;
   }
@@ -69,22 +70,23 @@ bool AdvanceRun::CALCULA_ANTICIPO() {
 
   tbc_.ORIGEN = Var("Origen");
   if (Code(tbc_.ORIGEN) == "N") {
-    Trace(" Concepto no Liquidado  por Origen " + tbc_.ORIGEN);
+    if (tracing()) Trace(" Concepto no Liquidado  por Origen " + tbc_.ORIGEN);
     return true;
   }
   tbc_.NPAG = Var("Npag");
   if (Clip(tbc_.NPAG) == "S") {
-    Trace(" Concepto no Liquidado  por Npag" + tbc_.NPAG);
+    if (tracing()) Trace(" Concepto no Liquidado  por Npag" + tbc_.NPAG);
     return true;
   }
   tbc_.N_CON_PER = AsByte(Var("NVN:N_Con_Per"));
   if (O_CONPER(g, tbc_.N_CON_PER) == 0) {
-    Trace("No Liquidado por Condicionador NVN:N_Con_Per " + std::to_string(tbc_.N_CON_PER));
+    if (tracing()) Trace("No Liquidado por Condicionador NVN:N_Con_Per " + std::to_string(tbc_.N_CON_PER));
     return true;
   }
   if (seniority >= g.F_FINAL.value()) {
-    Trace("No Liquidado por Control de Ingreso " + DateText(seniority) + " glo:F_final " +
-          DateText(g.F_FINAL.value()));
+    if (tracing())
+      Trace("No Liquidado por Control de Ingreso " + DateText(seniority) + " glo:F_final " +
+            DateText(g.F_FINAL.value()));
     return true;
   }
 
@@ -108,9 +110,10 @@ bool AdvanceRun::CALCULA_ANTICIPO() {
 
   // The entry-date control.
   tbc_.CTLDIAINGRESO = static_cast<int32_t>(AsNumber(Var("NVN:CtlDiaIngreso")));
-  Trace("    NVN:CtlIngreso " + tbc_.CTLINGRESO + " DIASTOTALES$ " + Num(w_.DIASTOTALES) + " LOC:F_FINAL " +
-        DateText(w_.F_FINAL) + " TNM:DIAS_P " + Num(tnm_.DIAS_P.value()) + " w_hrs$ " + Num(w_.w_hrs) +
-        " NVN:CtlDiaIngreso " + std::to_string(tbc_.CTLDIAINGRESO));
+  if (tracing())
+    Trace("    NVN:CtlIngreso " + tbc_.CTLINGRESO + " DIASTOTALES$ " + Num(w_.DIASTOTALES) + " LOC:F_FINAL " +
+          DateText(w_.F_FINAL) + " TNM:DIAS_P " + Num(tnm_.DIAS_P.value()) + " w_hrs$ " + Num(w_.w_hrs) +
+          " NVN:CtlDiaIngreso " + std::to_string(tbc_.CTLDIAINGRESO));
   if (control == "S" || control == "P") {
     int32_t day = tbc_.CTLDIAINGRESO > 0 ? tbc_.CTLDIAINGRESO : (control == "S" ? 5 : 16);
     // A control day beyond the month's last day controls on that last day.
@@ -118,15 +121,17 @@ bool AdvanceRun::CALCULA_ANTICIPO() {
     day = std::min(day, DaysInMonth(Year(start), Month(start)));
     int32_t fcontrol = DateFromParts(Month(start), day, Year(start));
     if (seniority >= fcontrol) {
-      Trace("No Liquidado por Control de Ingreso " + DateText(seniority) + " Fcontrol$ " +
-            DateText(fcontrol) +
-            (control == "P" ? " NVN:CtlDiaIngreso " + std::to_string(day) : std::string()));
+      if (tracing())
+        Trace("No Liquidado por Control de Ingreso " + DateText(seniority) + " Fcontrol$ " +
+              DateText(fcontrol) +
+              (control == "P" ? " NVN:CtlDiaIngreso " + std::to_string(day) : std::string()));
       return true;
     }
     if (control == "P") {
       if (seniority > w_.F_FINAL) {
-        Trace("No Liquidado por Control de Ingreso " + DateText(seniority) + " LOC:F_FINAL " +
-              DateText(w_.F_FINAL));
+        if (tracing())
+          Trace("No Liquidado por Control de Ingreso " + DateText(seniority) + " LOC:F_FINAL " +
+                DateText(w_.F_FINAL));
         return true;
       }
       if (seniority > start) {
@@ -134,17 +139,19 @@ bool AdvanceRun::CALCULA_ANTICIPO() {
         double paid = static_cast<double>(w_.F_FINAL) - seniority + 1 + w_.DIASFEB;
         w_.FactorDias = w_.DIASTOTALES > 0 ? std::max(paid, 0.0) / w_.DIASTOTALES : 0;
       }
-      Trace("    Control de Ingreso " + DateText(seniority) + " glo:F_Inicial " + DateText(start) +
-            " LOC:F_FINAL " + DateText(w_.F_FINAL) + " FactorDias$ " + Num(w_.FactorDias) + " DIASTOTALES$ " +
-            Num(w_.DIASTOTALES) + " DIASFEB# " + std::to_string(w_.DIASFEB));
+      if (tracing())
+        Trace("    Control de Ingreso " + DateText(seniority) + " glo:F_Inicial " + DateText(start) +
+              " LOC:F_FINAL " + DateText(w_.F_FINAL) + " FactorDias$ " + Num(w_.FactorDias) +
+              " DIASTOTALES$ " + Num(w_.DIASTOTALES) + " DIASFEB# " + std::to_string(w_.DIASFEB));
     }
   }
 
   w_.LiqPorRegVaca = 1;
   VERIFICA_VACACIONES();
   if (w_.LiqPorRegVaca != 1) {
-    Trace("No Liquidado por Vacaciones " + std::to_string(w_.LiqPorRegVaca) + " glo:w_vac " +
-          std::to_string(g.W_VAC.value()));
+    if (tracing())
+      Trace("No Liquidado por Vacaciones " + std::to_string(w_.LiqPorRegVaca) + " glo:w_vac " +
+            std::to_string(g.W_VAC.value()));
     return true;
   }
 
@@ -154,10 +161,11 @@ bool AdvanceRun::CALCULA_ANTICIPO() {
   tbc_.PORCENT = p;
   tbc_.TPANTICIPO = Var("NVN:TpAnticipo");
   const std::string type = Code(tbc_.TPANTICIPO);
-  Trace("    NVN:Porcent " + Num(p) + " NVN:TpAnticipo " + tbc_.TPANTICIPO + " GLO:W_VAC " +
-        std::to_string(g.W_VAC.value()) + " LiqPorRegVaca# " + std::to_string(w_.LiqPorRegVaca) +
-        " FactorDias$ " + Num(w_.FactorDias) + " emp:F_antiguedad " + DateText(seniority) +
-        " glo:F_INICIAL " + DateText(g.F_INICIAL.value()) + " glo:F_final " + DateText(g.F_FINAL.value()));
+  if (tracing())
+    Trace("    NVN:Porcent " + Num(p) + " NVN:TpAnticipo " + tbc_.TPANTICIPO + " GLO:W_VAC " +
+          std::to_string(g.W_VAC.value()) + " LiqPorRegVaca# " + std::to_string(w_.LiqPorRegVaca) +
+          " FactorDias$ " + Num(w_.FactorDias) + " emp:F_antiguedad " + DateText(seniority) +
+          " glo:F_INICIAL " + DateText(g.F_INICIAL.value()) + " glo:F_final " + DateText(g.F_FINAL.value()));
 
   const double share = p / 100;
   const double period_hours = tnm_.DIAS_P.value() * tnm_.HRS_DIA.value();
@@ -186,10 +194,12 @@ bool AdvanceRun::CALCULA_ANTICIPO() {
       int32_t f_ini = DateFromParts(Month(f_fin), 1, Year(f_fin));
       double base = O_SALPRO(conn_, grouping, employee, Clip(e.TIPO_NOM.value()), Clip(e.CLASE_NOM.value()),
                              f_ini, f_fin, status);
-      Trace(" Base de Pago " + Num(base) + " TBC:AgrupBase " + tbc_.AGRUPBASE + " F_ini$ " + DateText(f_ini) +
-            " F_fin$ " + DateText(f_fin) + " Glo:F_INICIAL " + DateText(g.F_INICIAL.value()));
+      if (tracing())
+        Trace(" Base de Pago " + Num(base) + " TBC:AgrupBase " + tbc_.AGRUPBASE + " F_ini$ " +
+              DateText(f_ini) + " F_fin$ " + DateText(f_fin) + " Glo:F_INICIAL " +
+              DateText(g.F_INICIAL.value()));
       w_.value = base * share;
-      Trace(" Base de Pago " + Num(w_.value) + " Tbc:porcent " + Num(p));
+      if (tracing()) Trace(" Base de Pago " + Num(w_.value) + " Tbc:porcent " + Num(p));
     } else {
       double amount = O_BASENV(conn_, g, grouping, employee, kBaseAmount, status);
       double base_hours = O_BASENV(conn_, g, grouping, employee, kBaseHours, status);
@@ -202,8 +212,9 @@ bool AdvanceRun::CALCULA_ANTICIPO() {
     if (!(tbc_.VLRANTICIPOF > 0)) return true;
     w_.value = tbc_.VLRANTICIPOF * share;
   }
-  Trace(" Base de Pago " + Num(w_.value) + " NVN:TpAnticipo " + tbc_.TPANTICIPO + " w_hrs$ " + Num(hours) +
-        " FactorDias$ " + Num(w_.FactorDias));
+  if (tracing())
+    Trace(" Base de Pago " + Num(w_.value) + " NVN:TpAnticipo " + tbc_.TPANTICIPO + " w_hrs$ " + Num(hours) +
+          " FactorDias$ " + Num(w_.FactorDias));
 
   if (w_.value == 0 && hours == 0) return true;
   double value = w_.value * w_.FactorDias;
@@ -218,17 +229,18 @@ void AdvanceRun::MANEJOFEBRERO() {
   const int32_t start = g.F_INICIAL.value();
   const std::string line = "-- En manejofebrero_porVac  Mes# " + std::to_string(Month(start)) +
                            " GLO:F_INICIAL " + DateText(start);
-  Trace(line);
+  if (tracing()) Trace(line);
   if (Month(start) != 2) return;
-  Trace(line);
+  if (tracing()) Trace(line);
   tbc_.PAGADIASFEB = Var("NVN:PagaDiasFeb");
   const std::string calendar = nom_.buffer().Calendario.value();
-  Trace("-- PagaDiasFeb " + tbc_.PAGADIASFEB + " NOM:Calendario " + calendar);
+  if (tracing()) Trace("-- PagaDiasFeb " + tbc_.PAGADIASFEB + " NOM:Calendario " + calendar);
   if (Code(tbc_.PAGADIASFEB) == "N" || Code(calendar) != "C") return;
   int32_t last_day = O_LASTDAY(start);
   w_.DIASFEB = 30 - last_day;
-  Trace("-- En manejofebrero  DayF$ " + std::to_string(last_day) + " FechaFeb$ " +
-        DateText(DateFromParts(2, last_day, Year(start))) + " DIASFEB# " + std::to_string(w_.DIASFEB));
+  if (tracing())
+    Trace("-- En manejofebrero  DayF$ " + std::to_string(last_day) + " FechaFeb$ " +
+          DateText(DateFromParts(2, last_day, Year(start))) + " DIASFEB# " + std::to_string(w_.DIASFEB));
 }
 
 std::string AdvanceRun::CARGA_BENEFICIOS() {
@@ -259,7 +271,9 @@ void AdvanceRun::ANTICIPO_BENEFICIO() {
   const model::GLO& g = glo();
   const model::EMP& e = emp_.buffer();
   std::string record = Code(g.HSLTPSALARIO.value()) == "F" ? Clip(g.HSLCNMED.value()) : CARGA_BENEFICIOS();
-  Trace(" HSL:TPSALARIO " + g.HSLTPSALARIO.value() + " EMPC:CNSEMPB " + record + " TBC:CONCEPTO " + concept_);
+  if (tracing())
+    Trace(" HSL:TPSALARIO " + g.HSLTPSALARIO.value() + " EMPC:CNSEMPB " + record + " TBC:CONCEPTO " +
+          concept_);
   tbc_.CPTBENEF = Var("NVN:CptBenef");
   model::EMPC& empc = empc_.buffer();
   empc.Clear();
@@ -267,13 +281,15 @@ void AdvanceRun::ANTICIPO_BENEFICIO() {
   empc.CNSEMPB = record;
   empc.CONCEPTO = Clip(tbc_.CPTBENEF);
   if (empc_.file().TryFetch(empc.EMPCLLAVE) != kLevelBenign) {
-    Trace(" No encontrado EMPC " + e.EMPLEADO.value() + " EMPC:CNSEMPB " + record + " NVN:CptBenef " +
-          tbc_.CPTBENEF);
+    if (tracing())
+      Trace(" No encontrado EMPC " + e.EMPLEADO.value() + " EMPC:CNSEMPB " + record + " NVN:CptBenef " +
+            tbc_.CPTBENEF);
     return;
   }
   if (AsNumber(empc.CALCULADO.value()) == 1) {
-    Trace(" Valor Calculado no se Anticipa " + e.EMPLEADO.value() + " EMPC:CNSEMPB " + record +
-          " NVN:CptBenef " + tbc_.CPTBENEF);
+    if (tracing())
+      Trace(" Valor Calculado no se Anticipa " + e.EMPLEADO.value() + " EMPC:CNSEMPB " + record +
+            " NVN:CptBenef " + tbc_.CPTBENEF);
     return;
   }
   w_.value = empc.VALOR.value() * tbc_.PORCENT / 100;
@@ -317,17 +333,22 @@ bool AdvanceRun::GRABA_NVN(double value, double hours) {
   n.HORAS = hours;
   n.OPERACION = " ";
   n.OPERACION.MarkNotNull();
-  for (std::string_view name : kCopiedFields) {
-    Field* to = n.FindField(name);
-    const Field* from = e.FindField(name);
-    if (to && from) to->SetText(from->Text());
+  if (copied_fields_.empty()) {
+    for (std::string_view name : kCopiedFields) {
+      Field* to = n.FindField(name);
+      const Field* from = e.FindField(name);
+      if (to && from) copied_fields_.emplace_back(to, from);
+    }
+    // CLASIF_B carries the division too.
+    if (Field* clasif_b = n.FindField("CLASIF_B")) copied_fields_.emplace_back(clasif_b, &e.DIVISION);
   }
-  if (Field* clasif_b = n.FindField("CLASIF_B")) clasif_b->SetText(e.DIVISION.value());
+  for (const auto& [to, from] : copied_fields_) to->SetText(from->Text());
   n.USUARIO = g.USUARIO.value();
 
   StageResult result = StageNovelty(*staged_, n, totals_);
   if (result == StageResult::kStaged) {
-    Trace(" Graba Novedad " + Num(n.VALOR.value()) + " Concepto " + concept_ + " " + e.APELLIDO.value());
+    if (tracing())
+      Trace(" Graba Novedad " + Num(n.VALOR.value()) + " Concepto " + concept_ + " " + e.APELLIDO.value());
     ++LOC_NUMERO;
     g.NUMERO = g.NUMERO.value() + 1;
     g.VALORES = g.VALORES.value() + n.VALOR.value();

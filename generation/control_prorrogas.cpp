@@ -28,6 +28,7 @@ bool AdvanceRun::CARGA_INCAPACIDADES() {
   qine_.clear();
   qinep_.clear();
   if (!(LOC_CTROLINCAPAC > 0)) return true;  // the control is off
+  if (!MayHave(with_incapacities_)) return true;
   const model::EMP& e = emp_.buffer();
   std::string sql = std::string(kIncapacityStatement) + FNSQLFMT(e.EMPLEADO) + std::string(kIncapacityOrder);
   FileManager& ine = ine_.file();

@@ -404,6 +404,7 @@ void AdvanceRun::PROCESO() {
   }
   module_.TAB_C.Free();
   LOC_NUMERO = 1;
+  payroll_read_.clear();
   employee_count_ = 0;
   g.TREG = 0;
   g.NUMERO = 0;
@@ -519,6 +520,7 @@ void AdvanceRun::GENERA_ANTICIPOS() {
     LogLine(std::string(kPublishFailed) + staged_->status().message());
     return;
   }
+  LoadEmployeeIndexes();
   std::string sql = std::string(kEmployeeStatement) + FNSQLFMT(g.TIPO_NOM) + " AND " +
                     " EMP.CLASE_NOM = " + FNSQLFMT(g.CLASE_NOM) + std::string(kEmployeeOrder);
   FileManager& emp = emp_.file();
@@ -548,11 +550,18 @@ bool AdvanceRun::PROCESA_EMPLEADOS() {
   if (hooks_.show) hooks_.show(static_cast<int>(g.TREG.value()), g.NMBEMP.value());
   if (!Blank(LOC_DEBUGEMP)) LOC_DEBUG = Upper(Clip(e.EMPLEADO.value())) == Upper(Clip(LOC_DEBUGEMP)) ? 1 : 0;
 
+  // Every employee of the list belongs to the context's payroll: its row is
+  // read once and kept while the keys stay the same.
   model::NOM& nom = nom_.buffer();
-  nom.Clear();
-  nom.TIPO_NOM = e.TIPO_NOM.value();
-  nom.CLASE_NOM = e.CLASE_NOM.value();
-  if (nom_.file().TryFetch(nom.NOMLLAVE) != kLevelBenign) {
+  std::string payroll = Clip(e.TIPO_NOM.value()) + '\x1f' + Clip(e.CLASE_NOM.value());
+  if (payroll != payroll_read_) {
+    nom.Clear();
+    nom.TIPO_NOM = e.TIPO_NOM.value();
+    nom.CLASE_NOM = e.CLASE_NOM.value();
+    payroll_found_ = nom_.file().TryFetch(nom.NOMLLAVE) == kLevelBenign;
+    payroll_read_ = payroll;
+  }
+  if (!payroll_found_) {
     LogLine(std::string(kNoPayroll) + Clip(e.TIPO_NOM.value()) + Clip(e.CLASE_NOM.value()) +
             std::string(kNoPayrollEmployee) + e.EMPLEADO.value());
     return true;
@@ -574,6 +583,25 @@ bool AdvanceRun::PROCESA_EMPLEADOS() {
     }
   }
   return CONCEPTOS_EMPLEADO();
+}
+
+void AdvanceRun::LoadEmployeeIndexes() {
+  auto load = [this](std::string_view table, bool wanted) -> std::optional<std::unordered_set<std::string>> {
+    if (!wanted) return std::nullopt;
+    auto stmt = conn_.Prepare("SELECT DISTINCT EMPLEADO FROM " + std::string(table));
+    if (!stmt) return std::nullopt;
+    std::unordered_set<std::string> codes;
+    Statement::Step step;
+    while ((step = stmt->Next()) == Statement::Step::kRow) codes.insert(Clip(ValueToText(stmt->Column(0))));
+    if (step == Statement::Step::kError) return std::nullopt;
+    return codes;
+  };
+  with_vacations_ = load("VAC", LOC_VRIFVAC);
+  with_incapacities_ = load("INE", LOC_CTROLINCAPAC > 0);
+}
+
+bool AdvanceRun::MayHave(const std::optional<std::unordered_set<std::string>>& index) {
+  return !index || index->count(Clip(emp_.buffer().EMPLEADO.value())) > 0;
 }
 
 void AdvanceRun::Publish() {

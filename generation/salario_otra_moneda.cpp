@@ -84,6 +84,15 @@ void AdvanceRun::CARGA_VACACIONES() {
   if (tbc_.DEBUG != 0)
     LogLine(" Empleado " + Clip(e.EMPLEADO.value()) + " loc:vrifVac " + std::to_string(LOC_VRIFVAC ? 1 : 0));
   if (!LOC_VRIFVAC) return;
+  if (!MayHave(with_vacations_)) {
+    // What the vacation service answers for an employee without rows.
+    model::GLO& g = glo();
+    qvac_.Free();
+    g.W_VAC = kVacationNone;
+    g.F_SAL_R = 0;
+    g.F_REG_R = 0;
+    return;
+  }
   ErrorStatus status;
   O_VACACI(conn_, e, glo(), qvac_, qvac_row_, status);
 }

@@ -35,16 +35,17 @@ void AdvanceRun::VERIFICA_VACACIONES() {
   // A concept without the variable has no return table: the default "No"
   // would name a table that does not exist and refuse every return.
   tbc_.TABLAIRVAC = Var("Nvn:TablaIRvac", "");
-  Trace(" NVN:TablaIRvac " + tbc_.TABLAIRVAC + " NVN:FactDiasvac " + tbc_.FACTDIASVAC);
+  if (tracing()) Trace(" NVN:TablaIRvac " + tbc_.TABLAIRVAC + " NVN:FactDiasvac " + tbc_.FACTDIASVAC);
   PORVACACI();
-  Trace(" Verifica Vacaciones para el Empleado " + emp_.buffer().EMPLEADO.value() + " Concepto " + concept_ +
-        " GLO:W_VAC " + std::to_string(glo().W_VAC.value()) + " LiqPorRegVaca# " +
-        std::to_string(w_.LiqPorRegVaca) + " FactorDias$ " + Num(w_.FactorDias));
+  if (tracing())
+    Trace(" Verifica Vacaciones para el Empleado " + emp_.buffer().EMPLEADO.value() + " Concepto " +
+          concept_ + " GLO:W_VAC " + std::to_string(glo().W_VAC.value()) + " LiqPorRegVaca# " +
+          std::to_string(w_.LiqPorRegVaca) + " FactorDias$ " + Num(w_.FactorDias));
 }
 
 void AdvanceRun::PORVACACI() {
   model::GLO& g = glo();
-  Trace(" INICIA PORVACACI GLO:W_VAC " + std::to_string(g.W_VAC.value()));
+  if (tracing()) Trace(" INICIA PORVACACI GLO:W_VAC " + std::to_string(g.W_VAC.value()));
   w_.FactorDiasVac = 0;
   w_.DiasVac = 0;
   w_.row_blocks = 0;
@@ -65,7 +66,7 @@ void AdvanceRun::PORVACACI() {
     DIAS_VACACIONES();
     if (w_.row_blocks == 1) w_.LiqPorRegVaca = 0;
   }
-  Trace(" FIN PORVACACI FactorDias$ " + Num(w_.FactorDias));
+  if (tracing()) Trace(" FIN PORVACACI FactorDias$ " + Num(w_.FactorDias));
   if (w_.FactorDiasVac != 0) w_.FactorDias = w_.FactorDiasVac;
 }
 
@@ -78,24 +79,27 @@ void AdvanceRun::DIAS_VACACIONES() {
     case kVacationLeaves: {
       double worked = static_cast<double>(w_.F_FINAL) - g.F_SAL_R.value() + 1 + w_.DIASFEB;
       w_.FactorDiasVac += Fraction(worked, w_.DIASTOTALES);
-      Trace(" DiasTrab$ " + Num(worked) + " LOC:F_FINAL " + DateText(w_.F_FINAL) + " GLO:F_SAL_R " +
-            DateText(g.F_SAL_R.value()) + " GLO:W_VAC " + std::to_string(g.W_VAC.value()) +
-            " FactorDiasVac$ " + Num(w_.FactorDiasVac) + " DIASFEB# " + std::to_string(w_.DIASFEB));
+      if (tracing())
+        Trace(" DiasTrab$ " + Num(worked) + " LOC:F_FINAL " + DateText(w_.F_FINAL) + " GLO:F_SAL_R " +
+              DateText(g.F_SAL_R.value()) + " GLO:W_VAC " + std::to_string(g.W_VAC.value()) +
+              " FactorDiasVac$ " + Num(w_.FactorDiasVac) + " DIASFEB# " + std::to_string(w_.DIASFEB));
       break;
     }
     case kVacationReturns: {
       w_.DiasVac = static_cast<double>(g.F_REG_R.value()) - g.F_INICIAL.value() + 1 + w_.DIASFEB;
       double back = static_cast<double>(w_.F_FINAL) - g.F_REG_R.value() + 1 + w_.DIASFEB;
-      Trace(" DiasVac$ " + Num(w_.DiasVac) + " GLO:F_Reg_R " + DateText(g.F_REG_R.value()) +
-            " GLO:F_Inicial " + DateText(g.F_INICIAL.value()) + " TBC:TablaIRvac " + tbc_.TABLAIRVAC +
-            " DiasReg$ " + Num(back) + " DIASFEB# " + std::to_string(w_.DIASFEB));
+      if (tracing())
+        Trace(" DiasVac$ " + Num(w_.DiasVac) + " GLO:F_Reg_R " + DateText(g.F_REG_R.value()) +
+              " GLO:F_Inicial " + DateText(g.F_INICIAL.value()) + " TBC:TablaIRvac " + tbc_.TABLAIRVAC +
+              " DiasReg$ " + Num(back) + " DIASFEB# " + std::to_string(w_.DIASFEB));
       VER_TABLA_VACACIONES();
       if (Code(tbc_.FACTDIASVAC) == "S" || Blank(tbc_.TABLAIRVAC))
         w_.FactorDiasVac += Fraction(back, w_.DIASTOTALES);
-      Trace(" DIAS REGRESO " + Num(static_cast<double>(w_.F_FINAL) - g.F_REG_R.value() + 1) +
-            " GLO:F_Reg_R " + DateText(g.F_REG_R.value()) + " LOC:F_FINAL " + DateText(w_.F_FINAL) +
-            " FactorDias$ " + Num(w_.FactorDias) + " DiasReg$ " + Num(back) + " DIASTOTALES$ " +
-            Num(w_.DIASTOTALES) + " FactorDiasVac$ " + Num(w_.FactorDiasVac));
+      if (tracing())
+        Trace(" DIAS REGRESO " + Num(static_cast<double>(w_.F_FINAL) - g.F_REG_R.value() + 1) +
+              " GLO:F_Reg_R " + DateText(g.F_REG_R.value()) + " LOC:F_FINAL " + DateText(w_.F_FINAL) +
+              " FactorDias$ " + Num(w_.FactorDias) + " DiasReg$ " + Num(back) + " DIASTOTALES$ " +
+              Num(w_.DIASTOTALES) + " FactorDiasVac$ " + Num(w_.FactorDiasVac));
       break;
     }
     default:
@@ -109,8 +113,9 @@ void AdvanceRun::VER_TABLA_VACACIONES() {
   ErrorStatus status;
   int answer = O_TABIMP(conn_, table, w_.DiasVac, status);
   if (answer <= 0) w_.row_blocks = 1;
-  Trace(" TBC:TablaIRvac   " + tbc_.TABLAIRVAC + " DiasVac$ " + Num(w_.DiasVac) + " w_TImp# " +
-        std::to_string(answer) + " LiqPorRegVaca# " + std::to_string(w_.LiqPorRegVaca));
+  if (tracing())
+    Trace(" TBC:TablaIRvac   " + tbc_.TABLAIRVAC + " DiasVac$ " + Num(w_.DiasVac) + " w_TImp# " +
+          std::to_string(answer) + " LiqPorRegVaca# " + std::to_string(w_.LiqPorRegVaca));
 }
 
 }  // namespace koru
