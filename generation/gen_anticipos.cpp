@@ -405,6 +405,7 @@ void AdvanceRun::PROCESO() {
   module_.TAB_C.Free();
   LOC_NUMERO = 1;
   payroll_read_.clear();
+  warned_period_hours_ = false;
   employee_count_ = 0;
   g.TREG = 0;
   g.NUMERO = 0;
