@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "fixtures/command_line.h"
 #include "fixtures/module_fixture.h"
 #include "frame/process_log.h"
 #include "model/ase.h"
@@ -671,14 +672,19 @@ namespace koru {
 namespace {
 
 // The demo company's advance concepts over the second fortnight of December,
-// called as the suite's web server calls the hub.
+// called as the suite's web server calls the hub: `koru unattended` with 14.0.
 class DemoAdvancesTest : public testing::ModuleFixture {};
 
 TEST_F(DemoAdvancesTest, TheUnattendedCallWritesTheDemoAdvancesAndTheirControlRow) {
-  module_->ZEB.PROCESO_WEB = "Foxu.exe";
   std::string record = std::string("14.0") + "01  01  2026" + "12" + "02" + "02";
   record.resize(66, ' ');
-  Open("Vepa:Mno220", {record});
+  const std::string work = (folder_ / "cli").string();
+  std::filesystem::create_directories(work);
+  testing::Outcome ran =
+      testing::Koru({"unattended", "--db", db_.location(), "--user", "DEMO", "--work", work, record});
+  EXPECT_EQ(ran.code, 0) << ran.err;
+  EXPECT_EQ(ran.out.rfind("Para la Generacion de Anticipos KORU:GENANTICIPOS ", 0), 0u) << ran.out;
+  EXPECT_NE(ran.out.find("\nEmpleado NO LIQUIDADO POR CONTROL DE PRORROGAS 1006\n"), std::string::npos);
   auto count = [&](const std::string& condition) {
     auto v = Column(
         "SELECT COUNT(*) FROM NVN WHERE ANO = '2026' AND MES = '12' AND PERIODO = '02' AND ENVIO = '02'" +
@@ -699,9 +705,6 @@ TEST_F(DemoAdvancesTest, TheUnattendedCallWritesTheDemoAdvancesAndTheirControlRo
   EXPECT_EQ(count(" AND EMPLEADO = '1006'"), 0);                        // kept out by the incapacity control
   EXPECT_EQ(count(" AND CONCEPTO = '0100' AND EMPLEADO = '1002'"), 0);  // away the whole fortnight
   EXPECT_EQ(count(" AND CONCEPTO = '0040' AND EMPLEADO = '1002'"), 1);  // no vacation check
-  auto log = ReadProcessLog(module_->process_log());
-  EXPECT_NE(std::find(log.begin(), log.end(), "Empleado NO LIQUIDADO POR CONTROL DE PRORROGAS 1006"),
-            log.end());
 }
 
 }  // namespace
