@@ -202,7 +202,8 @@ class AdvanceRun {
   long employee_count_ = 0;
   long employee_total_ = 0;
   long event_counter_ = 0;
-  std::string concept_;  // the concept code of the GLO:TAB_C entry in hand
+  std::vector<std::string> concepts_;  // the codes of GLO:TAB_C, in queue order
+  std::string concept_;                // the concept code of the entry in hand
   AdvanceConceptSettings tbc_;
   AdvanceWork w_;
   bool ended_ = false;

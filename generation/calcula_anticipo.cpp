@@ -43,10 +43,9 @@ std::string AdvanceRun::Var(std::string_view variable, std::string_view default_
 
 bool AdvanceRun::CONCEPTOS_EMPLEADO() {
   const model::EMP& e = emp_.buffer();
-  Queue& concepts = module_.TAB_C;
-  for (size_t i = 1; i <= concepts.Records(); ++i) {
-    if (!concepts.Get(i)) break;
-    concept_ = Clip(module_.TAB_C_BUFFER.CONCEPTO.value());
+  for (const std::string& code : concepts_) {
+    concept_ = code;
+    module_.TAB_C_BUFFER.CONCEPTO = code;
     tbc_ = AdvanceConceptSettings{};
     double xdebug = LOC_DEBUG == 1 ? 0 : AsNumber(Var("NVN:Debug"));
     tbc_.DEBUG = LOC_DEBUG == 1 || xdebug != 0 ? 1 : 0;

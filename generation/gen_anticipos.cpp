@@ -443,6 +443,7 @@ void AdvanceRun::PROCESO() {
 
 void AdvanceRun::CARGACPT() {
   LOC_VRIFVAC = false;
+  concepts_.clear();
   std::string sql(kConceptStatement);
   FileManager& cpt = cpt_.file();
   bool ran = cpt.SetSql(sql);
@@ -495,6 +496,12 @@ void AdvanceRun::CARGACPT() {
     c.CODIGO3 = row.POL_RESTRIC.value();
     module_.TAB_C.AddSorted({SortKey{&c.TIPO}});
   }
+  // The run walks its own copy of the queue's concepts: another advance run
+  // of the module (another window of the clerk) refills GLO:TAB_C at its
+  // start, and may do so at any of this run's yields.
+  concepts_.clear();
+  for (size_t i = 1; i <= module_.TAB_C.Records(); ++i)
+    if (module_.TAB_C.Get(i)) concepts_.push_back(Clip(c.CONCEPTO.value()));
   if (LOC_DEBUG != 0) {
     auto pad = [](std::string s) {
       s.resize(20, ' ');
@@ -508,7 +515,7 @@ void AdvanceRun::CARGACPT() {
 
 void AdvanceRun::GENERA_ANTICIPOS() {
   model::GLO& g = glo();
-  if (module_.TAB_C.Records() == 0) {
+  if (concepts_.empty()) {
     LogLine(kNoAdvanceConcepts);
     return;
   }
