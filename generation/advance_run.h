@@ -34,6 +34,7 @@
 #include "model/vsy.h"
 #include "platform/data/staged_run.h"
 #include "platform/dufe/concept_variables.h"
+#include "platform/dufe/o_cnshsl.h"
 #include "platform/runtime/queue.h"
 
 namespace koru {
@@ -185,6 +186,9 @@ class AdvanceRun {
   OwnTable<model::NVN> nvn_;
 
   ConceptVariables variables_;
+  // The salary rows in force on the period's last day.
+  std::unique_ptr<SalaryHistoryReader> salaries_;
+  int32_t salaries_as_of_ = 0;
   std::unique_ptr<StagedRun> staged_;
   model::NVN novelty_;
   BatchTotals totals_;

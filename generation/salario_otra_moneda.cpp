@@ -2,6 +2,7 @@
 // force, its conversion from another currency, the hourly salary and the
 // vacation rows.
 #include <cmath>
+#include <memory>
 #include <string>
 
 #include "generation/advance_run.h"
@@ -35,7 +36,11 @@ void AdvanceRun::PREPARA_SALARIO() {
   model::HSL& hsl = hsl_.buffer();
   hsl.Clear();
   ErrorStatus status;
-  if (O_CNSHSL(conn_, emp_.buffer(), g.F_FINAL.value(), hsl, status) != 0) hsl.Clear();
+  if (!salaries_ || salaries_as_of_ != g.F_FINAL.value()) {
+    salaries_ = std::make_unique<SalaryHistoryReader>(conn_, g.F_FINAL.value());
+    salaries_as_of_ = g.F_FINAL.value();
+  }
+  if (salaries_->Read(emp_.buffer(), hsl, status) != 0) hsl.Clear();
   g.HSLTPSALARIO = Clip(hsl.TPSALARIO.value());
   std::string type = Upper(Clip(hsl.TPSALARIO.value()));
   if (type == "H") {
