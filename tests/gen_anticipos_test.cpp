@@ -552,6 +552,18 @@ TEST_F(GenAnticiposTest, AClerkWithoutRightsOrAPayrollWithoutHoursIsToldWhy) {
                 "hora 0 - Revise"),
       log.end());
 
+  // An amount beyond any number: the novelty is refused with a line, never
+  // stored, and the run writes no control row for it.
+  Sql("UPDATE TNM SET DIAS_P = 30 WHERE TIPO_NOM = 'AN'");
+  Sql("UPDATE HSL SET SALARIO = 1e308 WHERE EMPLEADO = 'A1'");
+  Variables({{"NVN:TpAnticipo", "SALARIOP"}, {"NVN:Porcent", "50000"}});
+  EXPECT_TRUE(Run().empty());
+  log = Log();
+  EXPECT_EQ(log.back(), "Envio 05 No generado - Revise");
+  EXPECT_EQ(log[log.size() - 2].rfind("Novedad no grabada: Empleado A1 Concepto 0900 ", 0), 0u)
+      << log[log.size() - 2];
+  EXPECT_TRUE(Column("SELECT NUMERO FROM TEV WHERE TIPO_NOM = 'AN'").empty());
+
   Variables({{"NVN:TpAnticipo", "SALARIO"}});
   Sql("UPDATE ZDE SET A_ADI = 0, A_MOD = 0, A_BOR = 0, A_VERONLY = 0 WHERE PROCESO = 'Koru:GenAnticipos'");
   EXPECT_TRUE(Run().empty());
