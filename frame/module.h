@@ -16,6 +16,7 @@
 #include "model/glo_qcl.h"
 #include "model/glo_qdtup.h"
 #include "model/glo_qvaria.h"
+#include "model/glo_tab_c.h"
 #include "model/module_globals.h"
 #include "model/qloc.h"
 #include "model/zeb.h"
@@ -106,6 +107,10 @@ class Module {
   Queue QDTUP{QDTUP_BUFFER};
   model::SELFSV SELFSV;
   Queue QLOC{QLOC_BUFFER};
+  // GLO:TAB_C, the advance concepts of the advance run in progress, sorted by
+  // type (equal types in load order); GLO:N_CPT counts them.
+  model::TAB_C TAB_C_BUFFER;
+  Queue TAB_C{TAB_C_BUFFER};
 
   // The module's own objects, in the order they are made, and the references
   // in force (the host may replace them through Init).

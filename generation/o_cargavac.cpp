@@ -352,7 +352,7 @@ void O_CARGAVAC(const VacationDayCaller& caller, Queue& result, const VacationDa
 }
 
 void UseModuleHooks(Module& module, ThreadContext& thread, VacationDayCaller& caller) {
-  caller.trace_line = [&module](std::string_view line) { AppendProcessLogLine(module.process_log(), line); };
+  caller.trace_line = [&module](std::string_view line) { module.AddLogLine(line); };
   caller.sql_stop = [&module, &thread](const ErrorStatus& status, std::string_view) {
     MessageBoxSpec box;
     box.text = status.message() + " " + status.file_message();

@@ -9,7 +9,12 @@ class Module;
 
 // The employee confirmation list of the criteria runs.
 void RegisterRunListProcedures(Module& module);
+// The advance generation Koru:GenAnticipos.
+void RegisterAdvanceProcedures(Module& module);
 
-inline void RegisterGenerationProcedures(Module& module) { RegisterRunListProcedures(module); }
+inline void RegisterGenerationProcedures(Module& module) {
+  RegisterRunListProcedures(module);
+  RegisterAdvanceProcedures(module);
+}
 
 }  // namespace koru

@@ -12,6 +12,7 @@
 #include "model/agc.h"
 #include "model/ahe.h"
 #include "model/are.h"
+#include "model/ase.h"
 #include "model/asv.h"
 #include "model/axe.h"
 #include "model/axt.h"
@@ -35,6 +36,7 @@
 #include "model/dtx.h"
 #include "model/emp.h"
 #include "model/empb.h"
+#include "model/empc.h"
 #include "model/emph.h"
 #include "model/empm.h"
 #include "model/empp.h"
@@ -43,6 +45,7 @@
 #include "model/emv.h"
 #include "model/env.h"
 #include "model/hsl.h"
+#include "model/ine.h"
 #include "model/lib.h"
 #include "model/mlq.h"
 #include "model/mnd.h"
@@ -60,6 +63,7 @@
 #include "model/trv.h"
 #include "model/tur.h"
 #include "model/tva.h"
+#include "model/vac.h"
 #include "model/vsv.h"
 #include "model/vsy.h"
 #include "model/wad.h"
@@ -845,11 +849,43 @@ bool LoadConcepts(DemoLoad& load) {
   struct {
     std::string_view concepto, variable, dato;
   } const variables[] = {
-      {"0001", "Cpt:Ngrab", "R"},   {"0720", "Cpt:Ngrab", "R"},    {"0730", "Cpt:Ngrab", "R"},
-      {"0040", "Cpt:Ngrab", "M"},   {"0620", "SaldoModulo", "AX"}, {"0010", "NVN:NVNAMLQ", "S"},
-      {"0011", "NVN:NVNAMLQ", "S"}, {"0012", "NVN:NVNAMLQ", "S"},  {"0013", "NVN:NVNAMLQ", "S"},
-      {"0020", "NVN:NVNAMLQ", "S"}, {"0030", "NVN:NVNAMLQ", "S"},  {"0100", "NVN:MnjAnticipos", "S"},
+      {"0001", "Cpt:Ngrab", "R"},
+      {"0720", "Cpt:Ngrab", "R"},
+      {"0730", "Cpt:Ngrab", "R"},
+      {"0040", "Cpt:Ngrab", "M"},
+      {"0620", "SaldoModulo", "AX"},
+      {"0010", "NVN:NVNAMLQ", "S"},
+      {"0011", "NVN:NVNAMLQ", "S"},
+      {"0012", "NVN:NVNAMLQ", "S"},
+      {"0013", "NVN:NVNAMLQ", "S"},
+      {"0020", "NVN:NVNAMLQ", "S"},
+      {"0030", "NVN:NVNAMLQ", "S"},
+      {"0100", "NVN:MnjAnticipos", "S"},
       {"0100", "NVN:RevVaca", "S"},
+      // The advances: half the period's salary for the fortnight advance,
+      // rounded to hundreds and paid from the joining day; the education
+      // aid as a benefit, the union fee as an association and the
+      // transport aid as a fixed amount, without the vacation check.
+      {"0100", "NVN:TpAnticipo", "SALARIOP"},
+      {"0100", "NVN:Porcent", "5000"},
+      {"0100", "NVN:CtlIngreso", "P"},
+      {"0100", "NVN:Redondeo", "C"},
+      {"0100", "Nvn:TablaIRvac", "VR1"},
+      {"0620", "NVN:MnjAnticipos", "S"},
+      {"0620", "NVN:TpAnticipo", "BENEFICIO"},
+      {"0620", "NVN:CptBenef", "0620"},
+      {"0620", "NVN:RevVaca", "N"},
+      {"0700", "NVN:MnjAnticipos", "S"},
+      {"0700", "NVN:TpAnticipo", "ASOCIACION"},
+      {"0700", "NVN:CptAsc", "0700"},
+      {"0700", "NVN:Asociacion", "SIN"},
+      {"0700", "NVN:RevVaca", "N"},
+      {"0040", "NVN:MnjAnticipos", "S"},
+      {"0040", "NVN:TpAnticipo", "FIJO"},
+      {"0040", "NVN:VlrAnticipoF", "60000"},
+      {"0040", "NVN:Porcent", "5000"},
+      {"0040", "NVN:RevVaca", "N"},
+      {"0040", "NVN:Redondeo", "N"},
   };
   DemoTable<model::CVR> cvr(load);
   for (const auto& v : variables) {
@@ -919,6 +955,72 @@ void FillEmployee(model::EMP& r, const DemoEmployee& e) {
   r.CDGCIA = kCompany;
   r.TIPO_VAC = "GEN";
   r.SALARIO = e.salario;
+}
+
+// What the advances read of the employees: the education aid of the first
+// employees' benefit record, the union fee of every fourth employee, the
+// vacations of three employees around the current period (leaving within it,
+// back within it, away all of it) and one incapacity of 10 days with two
+// extensions of 8, which the control of 20 days keeps out.
+bool LoadAdvanceData(DemoLoad& load, const std::vector<DemoEmployee>& employees) {
+  DemoTable<model::EMPC> empc(load);
+  DemoTable<model::ASE> ase(load);
+  for (size_t i = 0; i < employees.size(); ++i) {
+    const DemoEmployee& e = employees[i];
+    if (i < 8) {
+      auto& c = empc.New();
+      c.EMPLEADO = e.code;
+      c.CNSEMPB = "1";
+      c.CONCEPTO = "0620";
+      c.VALOR = 150'000;
+      c.CALCULADO = i == 7 ? "1" : "0";
+      if (!empc.Add()) return false;
+    }
+    if (i % 4 == 0) {
+      auto& a = ase.New();
+      a.EMPLEADO = e.code;
+      a.ASOCIACION = "SIN";
+      a.CONCEPTO = "0700";
+      a.VALOR = 25'000;
+      if (!ase.Add()) return false;
+    }
+  }
+  auto day = [](int month, int d) { return DateFromParts(month, d, kCurrentYear); };
+  struct Leave {
+    size_t employee;
+    int32_t leaves, back;
+  };
+  DemoTable<model::VAC> vac(load);
+  int16_t cns = 1;
+  for (Leave l : {Leave{1, day(kCurrentMonth, 10), DateFromParts(1, 5, kCurrentYear + 1)},
+                  Leave{2, day(kCurrentMonth - 1, 20), day(kCurrentMonth, 4)},
+                  Leave{3, day(kCurrentMonth - 1, 25), DateFromParts(1, 20, kCurrentYear + 1)}}) {
+    auto& v = vac.New();
+    v.EMPLEADO = employees.at(l.employee).code;
+    v.ANO = kCurrentYear;
+    v.CNS = cns++;
+    v.ESTADO = "2";
+    v.IND_DINERO = "";
+    v.F_SAL_R = l.leaves;
+    v.F_REG_R = l.back;
+    v.F_SAL_P = l.leaves;
+    v.F_REG_P = l.back;
+    if (!vac.Add()) return false;
+  }
+  DemoTable<model::INE> ine(load);
+  const int32_t first = day(9, 1);
+  for (auto [from, to, continues] :
+       {std::tuple{first, day(9, 10), 0}, std::tuple{day(9, 11), day(9, 18), first},
+        std::tuple{day(9, 19), day(9, 26), first}}) {
+    auto& r = ine.New();
+    r.EMPLEADO = employees.at(5).code;
+    r.F_INI = from;
+    r.F_FIN = to;
+    if (continues) r.FECHA_ANT = continues;
+    r.CNSINE = 0;
+    if (!ine.Add()) return false;
+  }
+  return true;
 }
 
 bool LoadEmployees(DemoLoad& load, const std::vector<DemoEmployee>& employees) {
@@ -1334,6 +1436,7 @@ constexpr UserVariable kUserVariables[] = {
 constexpr std::string_view kDemoValues[][2] = {
     {"Koru:Anticipos", "S"},     {"Koru:Honorarios", "S"},  {"Koru:HonConcepto", "0400"},
     {"Koru:HonCptoRet", "0410"}, {"Koru:CptoUtil", "0500"}, {"Koru:CptoUtil2", "0501"},
+    {"Nvn:CtrolIncapac", "20"},
 };
 
 // A short chain of cost-centre transfers of one employee, ending in the
@@ -1641,10 +1744,11 @@ bool LoadDemoData(Connection& conn, std::string* error) {
   DemoLoad load(conn);
   const std::vector<DemoEmployee> employees = Employees();
   bool ok = LoadPayrolls(load) && LoadBatches(load) && LoadStructures(load) && LoadReferences(load) &&
-            LoadConcepts(load) && LoadEmployees(load, employees) && LoadAgreements(load, employees) &&
-            LoadAccounts(load, employees) && LoadFees(load, employees) && LoadMovement(load, employees) &&
-            LoadNovelties(load, employees) && LoadVariables(load) && LoadAccess(load) && LoadCriteria(load) &&
-            LoadSelfService(load, employees) && LoadGeneralTables(load) && LoadTransfers(load, employees);
+            LoadConcepts(load) && LoadEmployees(load, employees) && LoadAdvanceData(load, employees) &&
+            LoadAgreements(load, employees) && LoadAccounts(load, employees) && LoadFees(load, employees) &&
+            LoadMovement(load, employees) && LoadNovelties(load, employees) && LoadVariables(load) &&
+            LoadAccess(load) && LoadCriteria(load) && LoadSelfService(load, employees) &&
+            LoadGeneralTables(load) && LoadTransfers(load, employees);
   if (!ok) {
     *error = load.error();
     conn.Rollback();

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "model/emp.h"
 #include "model/hsl.h"
@@ -18,5 +19,22 @@ namespace koru {
 // employee has none or the history cannot be read (`status` then says why).
 uint8_t O_CNSHSL(Connection& conn, const model::EMP& emp, int32_t as_of, model::HSL& hsl,
                  ErrorStatus& status);
+
+// O_CNSHSL for one employee after another, on one date, through one prepared
+// statement: a run over a whole payroll prepares it once.
+class SalaryHistoryReader {
+ public:
+  SalaryHistoryReader(Connection& conn, int32_t as_of) : conn_(conn), as_of_(as_of) {}
+  SalaryHistoryReader(const SalaryHistoryReader&) = delete;
+  SalaryHistoryReader& operator=(const SalaryHistoryReader&) = delete;
+
+  // What O_CNSHSL(conn, emp, as_of, hsl, status) answers.
+  uint8_t Read(const model::EMP& emp, model::HSL& hsl, ErrorStatus& status);
+
+ private:
+  Connection& conn_;
+  int32_t as_of_;
+  std::unique_ptr<Statement> statement_;
+};
 
 }  // namespace koru
