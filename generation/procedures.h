@@ -9,7 +9,12 @@ class Module;
 
 // The employee confirmation list of the criteria runs.
 void RegisterRunListProcedures(Module& module);
+// The conversion of liquidated movement into novelties.
+void RegisterConversionProcedures(Module& module);
 
-inline void RegisterGenerationProcedures(Module& module) { RegisterRunListProcedures(module); }
+inline void RegisterGenerationProcedures(Module& module) {
+  RegisterRunListProcedures(module);
+  RegisterConversionProcedures(module);
+}
 
 }  // namespace koru
