@@ -150,10 +150,6 @@ class MlqNvnWindow : public SecuredWindow, public ConversionHost {
   bool TargetBatchIsFree();
   ConversionRequest Request() const;
 
-  // A typed code: read by key; a miss opens its list. False when the list
-  // was cancelled (the focus is back on the field).
-  bool TakeTypedKey(Field& value, Field& key_field, FileManager& file, const Key& key, uint16_t lookup);
-  void TakeLookupButton(Field& value, Field& key_field, uint16_t lookup);
   void Show(const std::vector<std::string>& labels, bool on) {
     for (const std::string& label : labels) window()[label].SetHidden(!on);
   }
@@ -342,30 +338,6 @@ void MlqNvnWindow::MUESTRA_OPCIONES() {
   }
   Show(kRateBlock, loc_.CGHTASA.value() != 0);
   w.Display();
-}
-
-bool MlqNvnWindow::TakeTypedKey(Field& value, Field& key_field, FileManager& file, const Key& key,
-                                uint16_t lookup) {
-  Control* c = window().Get(field());
-  if (!Blank(value.Text()) || (c && c->required)) {
-    key_field.SetText(value.Text());
-    if (file.TryFetch(key) != kLevelBenign) {
-      if (Run(lookup, request::kSelect) != response::kCompleted) {
-        window().Select(field());
-        return false;
-      }
-      value.SetText(key_field.Text());
-    }
-  }
-  Reset(true);
-  return true;
-}
-
-void MlqNvnWindow::TakeLookupButton(Field& value, Field& key_field, uint16_t lookup) {
-  Update();
-  key_field.SetText(value.Text());
-  if (Run(lookup, request::kSelect) == response::kCompleted) value.SetText(key_field.Text());
-  Reset(true);
 }
 
 int MlqNvnWindow::TakeAccepted() {
