@@ -404,6 +404,22 @@ TEST_F(ConversionWindowTest, ChecksRefuseTheRunBeforeTheLogIsTouched) {
   }
 }
 
+TEST_F(ConversionWindowTest, AClerkWithoutRightsCannotStartTheRun) {
+  Sql("INSERT INTO ZDE (APLICACION, SUJETO, PROCESO, A_ADI, A_MOD, A_BOR, A_VERONLY) "
+      "VALUES ('NOMINA', 'CONS', 'Vepa:MLQ_NVN', 0, 0, 0, 0)");
+  SignIn("CONSULTA", "CONS");
+  Context();
+  Open(std::string(kMlqNvnProcedure));
+  ASSERT_NE(screen_->FindWindow("Convertir Movimiento Liquidado en Novedades"), nullptr);
+  EXPECT_NE(screen_->Press("?Button4"), "");  // disabled
+  ASSERT_EQ(screen_->CloseTopWindow(), "");
+  EXPECT_EQ(Count("SELECT COUNT(*) FROM NVN WHERE ENVIO = '02'"), "0");
+
+  SignIn("VISITA", "VISI");  // refused: the window never opens
+  Open(std::string(kMlqNvnProcedure));
+  EXPECT_EQ(screen_->FindWindow("Convertir Movimiento Liquidado en Novedades"), nullptr);
+}
+
 TEST_F(ConversionWindowTest, TheNetShowsItsConceptAndExcludesEquivalents) {
   Open(std::string(kMlqNvnProcedure));
   auto hidden = [&](const char* label) {
