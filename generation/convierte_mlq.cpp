@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "model/mlq.h"
 #include "model/nvn.h"
 #include "model/wdum.h"
+#include "platform/data/column_codec.h"
 #include "platform/data/file_manager.h"
 #include "platform/dufe/concept_variables.h"
 #include "platform/dufe/fnsqlfmt.h"
@@ -65,6 +67,51 @@ constexpr std::string_view kProgressText = "procesando ";
 
 std::string Number(double value) { return ValueToText(Value{value}); }
 
+// A statement of the run over one employee, prepared once and run again for
+// each employee with the code bound, its rows read into `buffer` by column
+// position: one round trip an employee instead of a statement prepared,
+// described, run and dropped each time.
+class EmployeeQuery {
+ public:
+  EmployeeQuery(Connection& conn, Record& buffer, ErrorStatus& status)
+      : conn_(conn), buffer_(buffer), status_(status) {}
+
+  // `sql` ends in the comparison with the employee's code, left as
+  // placeholder 1 (and `tail` after it).
+  bool Prepare(std::string sql, std::string_view tail = "") {
+    sql_ = std::move(sql) + conn_.Placeholder(1) + std::string(tail);
+    stmt_ = conn_.Prepare(sql_);
+    if (stmt_) return true;
+    status_.Set(kFileSystemError, conn_.error().code, conn_.error().message);
+    return false;
+  }
+  // Calls `take` after each row of `employee`; false, with the status set,
+  // when the database refused.
+  template <typename Take>
+  bool Run(const std::string& employee, Take&& take) {
+    stmt_->Bind(1, Value{employee});
+    const auto& fields = buffer_.fields();
+    Statement::Step step;
+    while ((step = stmt_->Next()) == Statement::Step::kRow) {
+      for (int i = 0; i < stmt_->ColumnCount() && static_cast<size_t>(i) < fields.size(); ++i)
+        FromColumnValue(*fields[static_cast<size_t>(i)], stmt_->Column(i));
+      take();
+    }
+    if (step == Statement::Step::kError)
+      status_.Set(kFileSystemError, stmt_->error().code, stmt_->error().message);
+    stmt_->Reset();
+    return step != Statement::Step::kError;
+  }
+  const std::string& sql() const { return sql_; }
+
+ private:
+  Connection& conn_;
+  Record& buffer_;
+  ErrorStatus& status_;
+  std::string sql_;
+  std::unique_ptr<Statement> stmt_;
+};
+
 enum class RowMode { kDetail, kNet, kBoth };
 
 // The state of one run: the routines of the conversion as methods.
@@ -82,8 +129,7 @@ class Conversion {
         wdum_file_(conn, wdum_, status_),
         cvr_file_(conn, cvr_, status_),
         emp_file_(conn, emp_, status_),
-        mlq_file_(conn, mlq_, status_),
-        source_file_(conn, source_nvn_, status_),
+        movement_(conn, mlq_, status_),
         staged_(conn, nvn_, status_) {}
 
   ConversionResult Run();
@@ -111,7 +157,7 @@ class Conversion {
   void CALCULA_PORCENTAJE(const std::string& concept_code);
   bool GRABA_NETO();
   bool NVN_ANTERIOR();
-  bool COPIA_NVN_ANTERIOR(const std::string& concept_code);
+  bool COPIA_NVN_ANTERIOR(EmployeeQuery& query);
   bool GRABA_NVN(const std::string& concept_code, double value, double hours, bool additional,
                  bool pass_hours);
   ConversionResult Publish();
@@ -133,8 +179,9 @@ class Conversion {
   FileManager wdum_file_;
   FileManager cvr_file_;
   FileManager emp_file_;
-  FileManager mlq_file_;
-  FileManager source_file_;
+  EmployeeQuery movement_;
+  // The source novelties of each carried-over concept, in queue order.
+  std::vector<std::pair<std::string, std::unique_ptr<EmployeeQuery>>> carried_;
   StagedRun staged_;
 
   std::map<std::string, std::string> concept_types_;  // CPT: concept -> TIPO
@@ -226,6 +273,15 @@ bool Conversion::CARGA_QCPT() {
   while ((read = cvr_file_.Next()) == kLevelBenign) qcpt_.push_back(Upper(Clip(cvr_.CONCEPTO.value())));
   cvr_file_.EndSql();
   if (read == kLevelFatal) return !refused();
+  for (const std::string& concept_code : qcpt_) {
+    if (Blank(concept_code)) continue;
+    auto query = std::make_unique<EmployeeQuery>(conn_, source_nvn_, status_);
+    if (!query->Prepare(std::string(kSourceNoveltiesSql) + SourceCondition("NVN") +
+                        " AND  NVN.CONCEPTO = " + FNSQLFMT(concept_code) + " AND  NVN.EMPLEADO = ") &&
+        Refused(query->sql(), {.between = " NVN "}))
+      return false;
+    carried_.emplace_back(concept_code, std::move(query));
+  }
   return true;
 }
 
@@ -250,6 +306,10 @@ ConversionResult Conversion::Run() {
     }
   }
   if (!LoadConcepts() || !CARGA_QCPT()) return ConversionResult::kStopped;
+  if (!movement_.Prepare(std::string(kMovementSql) + SourceCondition("MLQ") + " AND  MLQ.EMPLEADO = ",
+                         kMovementOrder) &&
+      Refused(movement_.sql()))
+    return ConversionResult::kStopped;
   VariableOwner owner{Clip(module_.ZEB.USUARIO.value()), Blank(module_.GLO.COMPANIA.value())
                                                              ? Clip(module_.ZEB.COMPANIA.value())
                                                              : Clip(module_.GLO.COMPANIA.value())};
@@ -257,6 +317,7 @@ ConversionResult Conversion::Run() {
   if (!Count(kEmployeeTotalSql, employee_total_)) return ConversionResult::kStopped;
   if (!PROCESA_EMPLEADOS()) return ConversionResult::kStopped;
   qcpt_.clear();
+  carried_.clear();
   if (totals_.numero == 0) {
     Log(std::string(kBatch) + request_.target.envio + std::string(kNotGenerated));
     return ConversionResult::kNothingWritten;
@@ -287,36 +348,35 @@ bool Conversion::PROCESA_EMPLEADOS() {
                     " AND  EMP.CLASE_NOM = " + FNSQLFMT(s.clase_nom) + std::string(kEmployeesOrder);
   if (!emp_file_.SetSql(sql)) return !Refused(sql);
   int read;
-  while ((read = emp_file_.Next()) == kLevelBenign) {
+  bool going_on = true;
+  while (going_on && (read = emp_file_.Next()) == kLevelBenign) {
     ++employees_done_;
     int percent = employee_total_ > 0 ? static_cast<int>(employees_done_ * 100 / employee_total_) : 0;
     std::string text = std::string(kProgressText) + Surname() + " " + Clip(emp_.NOMBRE.value());
-    if (!host_.Progress(percent, text)) return false;
+    going_on = host_.Progress(percent, text);
     net_value_ = 0;
     net_hours_ = 0;
-    if (!PROCESA_MLQ() || !GRABA_NETO() || !NVN_ANTERIOR()) return false;
+    going_on = going_on && PROCESA_MLQ() && GRABA_NETO() && NVN_ANTERIOR();
   }
+  // The list ends before anything else happens on the connection: the
+  // staged rows are then published, or dropped.
   emp_file_.EndSql();
+  if (!going_on) return false;
   if (read == kLevelFatal) return !Refused(sql);
   return true;
 }
 
 bool Conversion::PROCESA_MLQ() {
-  std::string sql = std::string(kMovementSql) + SourceCondition("MLQ") +
-                    " AND  MLQ.EMPLEADO = " + FNSQLFMT(emp_.EMPLEADO) + std::string(kMovementOrder);
-  if (!mlq_file_.SetSql(sql)) return !Refused(sql);
-  // The employee's rows are few: read them all, then convert, so no insert
-  // runs while the read is open.
+  // The employee's rows are few: read them all, then convert.
   struct Row {
     std::string concepto;
     double horas, valor;
   };
   std::vector<Row> rows;
-  int read;
-  while ((read = mlq_file_.Next()) == kLevelBenign)
+  bool read = movement_.Run(Clip(emp_.EMPLEADO.value()), [&] {
     rows.push_back({Clip(mlq_.CONCEPTO.value()), mlq_.HORAS.value(), mlq_.VALOR.value()});
-  mlq_file_.EndSql();
-  if (read == kLevelFatal && Refused(sql)) return false;
+  });
+  if (!read && Refused(movement_.sql())) return false;
 
   for (const Row& row : rows) {
     auto type = concept_types_.find(row.concepto);
@@ -416,30 +476,25 @@ bool Conversion::NVN_ANTERIOR() {
   if (qcpt_.empty()) return true;
   Trace(" NVNANTERIOR Empleado " + Surname() + " RECORDS(QCPT) " + std::to_string(qcpt_.size()) +
         " Variable " + std::string(kCarriedVariable));
-  for (const std::string& concept_code : qcpt_)
-    if (!Blank(concept_code) && !COPIA_NVN_ANTERIOR(concept_code)) return false;
+  for (auto& [concept_code, query] : carried_)
+    if (!COPIA_NVN_ANTERIOR(*query)) return false;
   return true;
 }
 
-bool Conversion::COPIA_NVN_ANTERIOR(const std::string& concept_code) {
+bool Conversion::COPIA_NVN_ANTERIOR(EmployeeQuery& query) {
   // The source period's novelties as committed: the rows this run stages
   // reach NVN only when it publishes, so with source and target in one
   // period the run never copies what it just converted.
-  std::string sql = std::string(kSourceNoveltiesSql) + SourceCondition("NVN") +
-                    " AND  NVN.CONCEPTO = " + FNSQLFMT(concept_code) +
-                    " AND  NVN.EMPLEADO = " + FNSQLFMT(emp_.EMPLEADO);
-  if (!source_file_.SetSql(sql)) return !Refused(sql, {.between = " NVN "});
   struct Copy {
     std::string concepto;
     double valor, horas;
   };
   std::vector<Copy> copies;
-  int read;
-  while ((read = source_file_.Next()) == kLevelBenign)
+  bool read = query.Run(Clip(emp_.EMPLEADO.value()), [&] {
     copies.push_back(
         {Clip(source_nvn_.CONCEPTO.value()), source_nvn_.VALOR.value(), source_nvn_.HORAS.value()});
-  source_file_.EndSql();
-  if (read == kLevelFatal && Refused(sql, {.between = " NVN "})) return false;
+  });
+  if (!read && Refused(query.sql(), {.between = " NVN "})) return false;
   for (const Copy& c : copies)
     if (!GRABA_NVN(c.concepto, c.valor, c.horas, false, true)) return false;
   return true;
