@@ -86,9 +86,12 @@ class EmployeeQuery {
     return false;
   }
   // Calls `take` after each row of `employee`; false, with the status set,
-  // when the database refused.
+  // when the database refused. Unprepared, it reads no rows.
   template <typename Take>
   bool Run(const std::string& employee, Take&& take) {
+    // A statement the database refused to prepare, where the clerk went on:
+    // it returns no rows.
+    if (!stmt_) return true;
     stmt_->Bind(1, Value{employee});
     const auto& fields = buffer_.fields();
     Statement::Step step;

@@ -28,8 +28,9 @@ class ScriptedHost : public ConversionHost {
   bool Progress(int, const std::string&) override { return ++employees_ != stop_at_; }
   bool EndOnError(const std::string& report) override {
     reports_.push_back(report);
-    return false;
+    return end_on_error_;
   }
+  bool end_on_error_ = false;
   int stop_at_ = 0;
   int employees_ = 0;
   std::vector<std::string> reports_;
@@ -307,6 +308,22 @@ TEST_F(ConversionTest, ARunStoppedHalfWayWritesNothing) {
   ScriptedHost again;
   EXPECT_EQ(Convert(Request(), again), ConversionResult::kPublished);
   EXPECT_EQ(Batch().size(), 6u);
+}
+
+TEST_F(ConversionTest, ARefusedStatementEndsTheRunOrCountsAsNoRows) {
+  Sql("ALTER TABLE MLQ RENAME TO MLQ_APARTE");
+  for (bool end : {true, false}) {
+    SCOPED_TRACE(end ? "the clerk ends the run" : "the clerk goes on");
+    ResetProcessLog(module_->process_log());
+    ScriptedHost host;
+    host.end_on_error_ = end;
+    EXPECT_EQ(Convert(Request(), host), end ? ConversionResult::kStopped : ConversionResult::kNoMovement);
+    ASSERT_EQ(host.reports_.size(), 1u);
+    EXPECT_NE(host.reports_[0].find("SELECT COUNT(*) FROM MLQ"), std::string::npos) << host.reports_[0];
+    EXPECT_EQ(LogHas("No existe movimiento liquidado para el periodo"), !end);
+    EXPECT_TRUE(Batch().empty());
+  }
+  Sql("ALTER TABLE MLQ_APARTE RENAME TO MLQ");
 }
 
 TEST(ConversionRounding, RoundsToTheChosenUnitOnly) {
