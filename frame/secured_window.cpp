@@ -113,6 +113,31 @@ int SecuredWindow::TakeWindowEvent() {
   return level;
 }
 
+bool SecuredWindow::TakeTypedKey(Field& value, Field& key_field, FileManager& file, const Key& key,
+                                 uint16_t lookup) {
+  Control* c = window().Get(field());
+  if (!Blank(value.Text()) || (c && c->required)) {
+    key_field.SetText(value.Text());
+    if (file.TryFetch(key) != kLevelBenign) {
+      if (Run(lookup, request::kSelect) == response::kCompleted) {
+        value.SetText(key_field.Text());
+      } else {
+        window().Select(field());
+        return false;
+      }
+    }
+  }
+  Reset(true);
+  return true;
+}
+
+void SecuredWindow::TakeLookupButton(Field& value, Field& key_field, uint16_t lookup) {
+  Update();
+  key_field.SetText(value.Text());
+  if (Run(lookup, request::kSelect) == response::kCompleted) value.SetText(key_field.Text());
+  Reset(true);
+}
+
 int SecuredWindow::Kill() {
   int level = WindowManager::Kill();
   if (level != kLevelBenign) return level;

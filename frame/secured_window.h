@@ -70,6 +70,14 @@ class SecuredWindow : public WindowManager {
   // with `args`: a window opened for viewing opens nothing (cancelled);
   // otherwise the procedure's GlobalResponse.
   uint8_t RunByName(std::string_view name, uint8_t request_code, const ProcedureArgs& args = {});
+  // A typed code of the accepted field, held in `value`: when it is not blank
+  // (or the field is required) it is put into `key_field` and read by `key`;
+  // a miss opens lookup `lookup`, whose completed choice is copied back.
+  // False when the lookup was cancelled: the focus is back on the field.
+  bool TakeTypedKey(Field& value, Field& key_field, FileManager& file, const Key& key, uint16_t lookup);
+  // A lookup button: the window's fields taken, `key_field` primed with
+  // `value`, lookup `lookup` always opened; a completed choice is copied back.
+  void TakeLookupButton(Field& value, Field& key_field, uint16_t lookup);
 
  private:
   Module& module_;

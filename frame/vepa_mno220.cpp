@@ -221,11 +221,6 @@ class Hub : public SecuredWindow {
     if (!module().procedures().Call(thread(), procedure)) failed_ = true;
   }
 
-  // A typed key field: read by key; a missing row opens the lookup. False
-  // when the lookup was cancelled (the focus is back on the field).
-  bool TakeTypedKey(Field& global, Field& key_field, FileManager& file, const Key& key, uint16_t lookup);
-  // A lookup button: the lookup with the global's value primed.
-  void TakeLookupButton(Field& global, Field& key_field, uint16_t lookup);
   bool WithAgreements() { return AsNumber(glo().IND_CONVENIO.value()) == 1; }
   void AgreementFollowUp();
 
@@ -606,30 +601,6 @@ void Hub::ACCION_PARAMETRO() {
   } else if (code == kActionCriteria || code == kActionCriteriaToo) {
     LANZA_CRITERIOS();
   }
-}
-
-bool Hub::TakeTypedKey(Field& global, Field& key_field, FileManager& file, const Key& key, uint16_t lookup) {
-  Control* c = window().Get(field());
-  if (!Blank(global.Text()) || (c && c->required)) {
-    key_field.SetText(global.Text());
-    if (file.TryFetch(key) != kLevelBenign) {
-      if (Run(lookup, request::kSelect) == response::kCompleted) {
-        global.SetText(key_field.Text());
-      } else {
-        window().Select(field());
-        return false;
-      }
-    }
-  }
-  Reset(true);
-  return true;
-}
-
-void Hub::TakeLookupButton(Field& global, Field& key_field, uint16_t lookup) {
-  Update();
-  key_field.SetText(global.Text());
-  if (Run(lookup, request::kSelect) == response::kCompleted) global.SetText(key_field.Text());
-  Reset(true);
 }
 
 void Hub::AgreementFollowUp() {

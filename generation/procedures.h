@@ -11,10 +11,13 @@ class Module;
 void RegisterRunListProcedures(Module& module);
 // The advance generation Koru:GenAnticipos.
 void RegisterAdvanceProcedures(Module& module);
+// The conversion of liquidated movement into novelties.
+void RegisterConversionProcedures(Module& module);
 
 inline void RegisterGenerationProcedures(Module& module) {
   RegisterRunListProcedures(module);
   RegisterAdvanceProcedures(module);
+  RegisterConversionProcedures(module);
 }
 
 }  // namespace koru

@@ -266,6 +266,18 @@ TEST_F(MenuTreeTest, ActivationStartsTheFunctionOnANewThread) {
   for (const Row& r : Rows()) EXPECT_GT(r.level, 0) << r.text;
 }
 
+TEST_F(MenuTreeTest, OpensTheConversionOfLiquidatedMovement) {
+  int tree = OpenTree();
+  EXPECT_EQ(screen_->PickAndSelect("?LIST1", 5), "");
+  Window* conversion = screen_->FindWindow("Convertir Movimiento Liquidado en Novedades");
+  ASSERT_NE(conversion, nullptr);
+  {
+    auto lock = module_->session().Lock();
+    EXPECT_NE(conversion->thread().number(), tree);
+  }
+  EXPECT_EQ(screen_->CloseTopWindow(), "");
+}
+
 TEST_F(MenuTreeTest, HidesAfterAModuleFunctionAndShowsAgain) {
   module_->ZEB.OCULTAARBOL = "1";
   OpenTree();

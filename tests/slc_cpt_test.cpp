@@ -187,7 +187,7 @@ TEST_F(SlcCptTest, EachTabSortsByItsKeyAndItsEntryFollowsTheHighlightedRow) {
   EXPECT_EQ(Highlighted(), "0500");
   EXPECT_EQ(Clip(screen_->ValueOf("?CPT:CONCEPTO")), "0500");
 
-  // By type and priority: the deductions (C) first, by priority.
+  // By type and priority: the deductions (type 1) first, by priority.
   ASSERT_EQ(screen_->ChooseTab("?Tab:2"), "");
   ASSERT_EQ(screen_->SendFieldEvent(std::string(kList), event::kScrollTop), "");
   std::vector<std::string> by_priority = Codes();
@@ -195,7 +195,7 @@ TEST_F(SlcCptTest, EachTabSortsByItsKeyAndItsEntryFollowsTheHighlightedRow) {
   by_priority.resize(3);
   EXPECT_EQ(by_priority, (std::vector<std::string>{"0600", "0610", "0410"}));
   ASSERT_EQ(screen_->Pick(std::string(kList), 4), "");
-  EXPECT_EQ(Clip(screen_->ValueOf("?CPT:TIPO")), "C");
+  EXPECT_EQ(Clip(screen_->ValueOf("?CPT:TIPO")), "1");
   ASSERT_EQ(screen_->Pick(std::string(kList), 9), "");
   EXPECT_EQ(Clip(screen_->ValueOf("?CPT:TIPO")), "D");
 

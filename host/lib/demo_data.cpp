@@ -795,7 +795,8 @@ struct Concept {
   double factor;
   std::string_view mod_prest, mod_ahorro, acumula;
 };
-// TIPO "D" is an earning (devengo), "C" a deduction (descuento).
+// TIPO "1" is a deduction (descuento): the concept type that a net subtracts.
+// Every other type adds; the earnings (devengos) are "D".
 constexpr Concept kConcepts[] = {
     {"0001", "Sueldo básico", "D", 10, 1, "N", "N", "S"},
     {"0010", "Horas extra diurnas", "D", 20, 1.25, "N", "N", "S"},
@@ -811,16 +812,16 @@ constexpr Concept kConcepts[] = {
     {"0300", "Propinas", "D", 70, 0, "N", "N", "S"},
     {"0308", "Propina especial", "D", 71, 0, "N", "N", "S"},
     {"0400", "Honorarios profesionales", "D", 80, 0, "N", "N", "N"},
-    {"0410", "Retención en la fuente por honorarios", "C", 210, 0, "N", "N", "N"},
+    {"0410", "Retención en la fuente por honorarios", "1", 210, 0, "N", "N", "N"},
     {"0500", "Participación en utilidades", "D", 90, 0, "N", "N", "N"},
     {"0501", "Utilidades por cargas familiares", "D", 91, 0, "N", "N", "N"},
-    {"0600", "Cuota de préstamo a empleados", "C", 200, 0, "S", "N", "N"},
-    {"0610", "Ahorro voluntario", "C", 205, 0, "N", "S", "N"},
+    {"0600", "Cuota de préstamo a empleados", "1", 200, 0, "S", "N", "N"},
+    {"0610", "Ahorro voluntario", "1", 205, 0, "N", "S", "N"},
     {"0620", "Auxilio educativo", "D", 45, 0, "N", "N", "N"},
-    {"0700", "Cuota sindical", "C", 220, 0, "N", "N", "N"},
-    {"0710", "Embargo judicial", "C", 230, 0, "N", "N", "N"},
-    {"0720", "Aporte a salud", "C", 240, 0.04, "N", "N", "N"},
-    {"0730", "Aporte a pensión", "C", 241, 0.04, "N", "N", "N"},
+    {"0700", "Cuota sindical", "1", 220, 0, "N", "N", "N"},
+    {"0710", "Embargo judicial", "1", 230, 0, "N", "N", "N"},
+    {"0720", "Aporte a salud", "1", 240, 0.04, "N", "N", "N"},
+    {"0730", "Aporte a pensión", "1", 241, 0.04, "N", "N", "N"},
 };
 
 bool LoadConcepts(DemoLoad& load) {
