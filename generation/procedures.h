@@ -9,7 +9,12 @@ class Module;
 
 // The employee confirmation list of the criteria runs.
 void RegisterRunListProcedures(Module& module);
+// The criteria generation window and its policy launcher.
+void RegisterCriteriaProcedures(Module& module);
 
-inline void RegisterGenerationProcedures(Module& module) { RegisterRunListProcedures(module); }
+inline void RegisterGenerationProcedures(Module& module) {
+  RegisterRunListProcedures(module);
+  RegisterCriteriaProcedures(module);
+}
 
 }  // namespace koru

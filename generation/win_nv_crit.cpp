@@ -1,0 +1,411 @@
+#include "generation/win_nv_crit.h"
+
+#include <string>
+#include <vector>
+
+#include "frame/process_log.h"
+#include "frame/secured_window.h"
+#include "generation/criteria_run.h"
+#include "platform/dufe/leervsv.h"
+#include "platform/dufe/o_crearqcl.h"
+#include "platform/runtime/strings.h"
+
+namespace koru {
+namespace {
+
+constexpr std::string_view kTitle = "Novedades segun Criterios";
+constexpr std::string_view kClassificationProcedure = "LOMPA:WINCLA";
+constexpr std::string_view kClassificationEntity = "EMP";
+constexpr std::string_view kCriteriaEntity = "NVN";
+
+constexpr std::string_view kNoConcept = "Indique concepto ";
+constexpr std::string_view kNoValue = "Indique algun valor/factor/dias";
+constexpr std::string_view kNoRights = "El usuario no tiene derechos para generar novedades - Revise";
+constexpr std::string_view kAttention = "Atencion";
+constexpr std::string_view kClassificationCancelled = "Proceso Cancelado en Clasificacion";
+constexpr std::string_view kClassificationCancelledCaption = "Proceso realizado SIN CLASIFICACION";
+
+const std::vector<std::string> kSecurable = {
+    "?loc:dias",         "?loc:valor",    "?loc:factor",           "?LOC:VALOR2",      "?LOC:AREA",
+    "?Button10",         "?loc:turno_n",  "?CallLookup",           "?loc:dpto_n",      "?Button9",
+    "?loc:agrup_tra_01", "?loc:dato_01",  "?CallLookup:3",         "?loc:rel_laboral", "?CallLookup:5",
+    "?loc:tp_contr",     "?CallLookup:4", "?loc:rel_sindical",     "?CallLookup:6",    "?loc:asociacion",
+    "?Button7",          "?loc:debug",    "?loc:AgrCptNvnP",       "?LOC:AGRUP_HORAS", "?LOC:CPTO_PROP",
+    "?LOC:HORASFIJO",    "?LOC:ARCHIVO",  "?Koru:SoloPrdAbiertos", "?loc:AgrCptASE",   "?loc:DivPropinas",
+    "?Button4",          "?Close"};
+
+// The window's fields and the copies of the user variables.
+struct Locals : FieldGroup {
+  Locals() : FieldGroup("LOC") {}
+  StringField TIPONVN{this, "TIPONVN", 1};
+  RealField DIAS{this, "DIAS"};
+  RealField VALOR{this, "VALOR"};
+  DecimalField FACTOR{this, "FACTOR", 13, 6};
+  RealField VALOR2{this, "VALOR2"};
+  ByteField GRB_HRS{this, "GRB_HRS"};
+  StringField AREA{this, "AREA", 20};
+  CStringField TURNO_N{this, "TURNO_N", 3};
+  CStringField DPTO_N{this, "DPTO_N", 21};
+  CStringField AGRUP_TRA_01{this, "AGRUP_TRA_01", 21};
+  CStringField DATO_01{this, "DATO_01", 21};
+  CStringField REL_LABORAL{this, "REL_LABORAL", 3};
+  CStringField TP_CONTR{this, "TP_CONTR", 3};
+  CStringField REL_SINDICAL{this, "REL_SINDICAL", 3};
+  ByteField INDCPTASC{this, "INDCPTASC"};
+  CStringField ASOCIACION{this, "ASOCIACION", 5};
+  CStringField CONCEPTO{this, "CONCEPTO", 5};
+  // User variables.
+  ByteField DEBUG{this, "DEBUG"};
+  CStringField AGRCPTNVNP{this, "AGRCPTNVNP", 5};
+  StringField AGRUP_HORAS{this, "AGRUP_HORAS", 20};
+  StringField CPTO_PROP{this, "CPTO_PROP", 4};
+  RealField HORASFIJO{this, "HORASFIJO"};
+  StringField ARCHIVO{this, "ARCHIVO", 255};
+  CStringField SOLOPRDABIERTOS{this, "SOLOPRDABIERTOS", 5};
+  CStringField AGRCPTASE{this, "AGRCPTASE", 5};
+  RealField DIVPROPINAS{this, "DIVPROPINAS"};
+  CStringField REMISION{this, "REMISION", 21};
+  CStringField CPTVALNVN{this, "CPTVALNVN", 5};
+  StringField REDONDEO{this, "REDONDEO", 4};
+  StringField TIPCAL{this, "TIPCAL", 10};
+  StringField TIPAU{this, "TIPAU", 10};
+  StringField AGRUPAU{this, "AGRUPAU", 10};
+  StringField TIPCLD{this, "TIPCLD", 10};
+  StringField AGRUPAC{this, "AGRUPAC", 10};
+  StringField VAREMV{this, "VAREMV", 20};
+};
+
+// One user variable read by LEER_VARIABLES.
+struct UserVariable {
+  std::string_view key, description, type, default_value;
+};
+
+class CriteriaWindow : public SecuredWindow {
+ public:
+  CriteriaWindow(Module& module, ThreadContext& thread, Connection& conn)
+      : SecuredWindow(module, thread, std::string(kTitle), std::string(kWinNvCritKey), kSecurable),
+        conn_(conn) {
+    SetHasLookups(false);
+  }
+
+  int Init() override {
+    int level = CheckRights();
+    if (level != kLevelBenign) return level;
+    model::GLO& g = module().GLO;
+    // A run never joins a condition that another window left.
+    g.FILTRADO = "";
+    g.ORDEN = "";
+    if (module().Unattended()) {
+      LEER_VARIABLES();
+      PROCESO_WEB();
+      return kLevelFatal;
+    }
+    DefineWindow();
+    CancelControl = Feq(kWinNvCritCancel);
+    window().Open();
+    loc_.CONCEPTO = g.CONCEPTO.value();
+    loc_.INDCPTASC = 1;
+    loc_.TIPONVN = "N";
+    LEER_VARIABLES();
+    CREA_CRITERIOS();
+    CONTROLES_POR_TIPO();
+    ApplyControlSecurity();
+    window().Display();
+    return kLevelBenign;
+  }
+
+  int Kill() override {
+    module().QCL.Free();
+    return SecuredWindow::Kill();
+  }
+
+  int TakeAccepted() override {
+    int level = SecuredWindow::TakeAccepted();
+    if (level != kLevelBenign) return level;
+    int f = field();
+    if (f == Feq(kWinNvCritType)) {
+      CONTROLES_POR_TIPO();
+    } else if (f == Feq(kWinNvCritDays)) {
+      bool with_days = loc_.DIAS.value() > 0;
+      Show(kWinNvCritValue, !with_days);
+      window().Display();
+    } else if (f == Feq(kWinNvCritFactor)) {
+      PIDE_CLASIFICACION();
+    } else if (f == Feq(kWinNvCritAccept)) {
+      return Accept();
+    }
+    return kLevelBenign;
+  }
+
+ private:
+  void Add(ControlKind kind, std::string_view label, Field* use, std::string picture, std::string text,
+           int parent = 0) {
+    Control& c = window().Add(kind, std::string(label), parent);
+    c.use = use;
+    c.picture = std::move(picture);
+    if (kind == ControlKind::kEntry || kind == ControlKind::kDropList) {
+      Control& prompt = window().Add(ControlKind::kPrompt, std::string(label) + ":PROMPT", parent);
+      prompt.text = std::move(text);
+    } else {
+      c.text = std::move(text);
+    }
+  }
+
+  void DefineWindow() {
+    Window& w = window();
+    w.width = 360;
+    w.height = 300;
+    model::GLO& g = module().GLO;
+    w.Add(ControlKind::kPrompt, "?PROMPT:CONCEPTO").text = "Para el Concepto :";
+    Control& concept_shown = w.Add(ControlKind::kString, "?GLO:CONCEPTO");
+    concept_shown.use = &g.CONCEPTO;
+    concept_shown.picture = "@s4";
+    Control& sheet = w.Add(ControlKind::kSheet, "?Sheet1");
+    Control& tab1 = w.Add(ControlKind::kTab, "?Tab1", sheet.id());
+    tab1.text = "Parametros";
+    int t1 = tab1.id();
+    Add(ControlKind::kDropList, kWinNvCritType, &loc_.TIPONVN, "@s1", "Novedades :", t1);
+    window().Get(Feq(kWinNvCritType))->choices = {"N", "E", "F", "U"};
+    Add(ControlKind::kEntry, kWinNvCritDays, &loc_.DIAS, "@N7.3", "Dias de Salario Basico :", t1);
+    Add(ControlKind::kEntry, kWinNvCritValue, &loc_.VALOR, "@N14.2", "Valor :", t1);
+    Add(ControlKind::kEntry, kWinNvCritFactor, &loc_.FACTOR, "@N-13.6", "Factor :", t1);
+    Add(ControlKind::kEntry, kWinNvCritValue2, &loc_.VALOR2, "@N14.2", "Valor 2 :", t1);
+    Add(ControlKind::kCheck, kWinNvCritHours, &loc_.GRB_HRS, "", "Grabar Horas ?", t1);
+    Add(ControlKind::kCheck, kWinNvCritOnlyHours, &g.SOLHRS, "", "Solo Horas ?", t1);
+    Add(ControlKind::kEntry, "?LOC:AREA", &loc_.AREA, "@s20", "Area :", t1);
+    Control& group = w.Add(ControlKind::kGroup, "?GROUP1", t1);
+    group.text = "Condicionamientos";
+    int g1 = group.id();
+    Add(ControlKind::kEntry, kWinNvCritShift, &loc_.TURNO_N, "@s2", "Turno :", g1);
+    Add(ControlKind::kEntry, kWinNvCritDepartment, &loc_.DPTO_N, "@s4", "Departamento :", g1);
+    Add(ControlKind::kEntry, kWinNvCritGrouping, &loc_.AGRUP_TRA_01, "@s20", "Agrupacion de Empleados :", g1);
+    Add(ControlKind::kEntry, kWinNvCritGroupingValue, &loc_.DATO_01, "@s20", "Dato ", g1);
+    Add(ControlKind::kEntry, "?LOC:REL_LABORAL", &loc_.REL_LABORAL, "@s2", "Relacion Laboral :", g1);
+    Add(ControlKind::kEntry, "?LOC:TP_CONTR", &loc_.TP_CONTR, "@s2", "Tipo de Contrato :", g1);
+    Add(ControlKind::kEntry, "?LOC:REL_SINDICAL", &loc_.REL_SINDICAL, "@s2", "Relacion Sindical :", g1);
+    Add(ControlKind::kCheck, kWinNvCritAssociationConcept, &loc_.INDCPTASC, "",
+        "Tener en Cuenta el Concepto de la Asociacion ?", g1);
+    Add(ControlKind::kEntry, kWinNvCritAssociation, &loc_.ASOCIACION, "@s4", "Asociacion :", g1);
+
+    Control& tab2 = w.Add(ControlKind::kTab, "?Tab2", sheet.id());
+    tab2.text = "Variables de Usuario";
+    int t2 = tab2.id();
+    Add(ControlKind::kEntry, kWinNvCritDebug, &loc_.DEBUG, "@N1",
+        "Visualizar la Generacion de Novedades  ===> Vepa:WinNvCritDebug", t2);
+    Add(ControlKind::kEntry, "?LOC:AGRCPTNVNP", &loc_.AGRCPTNVNP, "@S4",
+        "Agrupacion de Novedades de Propinas Manuales ===> Vepa:AgrCptNvnP", t2);
+    Add(ControlKind::kEntry, "?LOC:AGRUP_HORAS", &loc_.AGRUP_HORAS, "@s20",
+        "Agrupacion de Horas Pagadas Propina Especial ===> Vepa:AgrCptHrs", t2);
+    Add(ControlKind::kEntry, "?LOC:CPTO_PROP", &loc_.CPTO_PROP, "@s4",
+        "Concepto de Propina Especial ===> Vepa:CptPropE", t2);
+    Add(ControlKind::kEntry, "?LOC:HORASFIJO", &loc_.HORASFIJO, "@N6",
+        "'Horas para empleados de salario fijo ===> Vepa:SalfijoHrs", t2);
+    Add(ControlKind::kEntry, "?LOC:ARCHIVO", &loc_.ARCHIVO, "@s255", "Ruta Archivo ===> Vepa:Archivo ", t2);
+    Add(ControlKind::kEntry, "?KORU:SOLOPRDABIERTOS", &loc_.SOLOPRDABIERTOS, "@S4",
+        "Para Propinas Solo Ver Periodos Abiertos ===>  Koru:SoloPrdAbiertos ", t2);
+    Add(ControlKind::kEntry, "?LOC:AGRCPTASE", &loc_.AGRCPTASE, "@S4",
+        "Agrupacion de Conceptos de Propinas Asociaciones ===> Vepa:AgrCptASE", t2);
+    Add(ControlKind::kEntry, "?LOC:DIVPROPINAS", &loc_.DIVPROPINAS, "@N12.2",
+        "Divisor de Propinas  ===> Vepa:DivPropinas", t2);
+
+    w.Add(ControlKind::kButton, std::string(kWinNvCritAccept)).text = "Aceptar";
+    w.Add(ControlKind::kButton, std::string(kWinNvCritCancel)).text = "Cancelar";
+    Control& progress = w.Add(ControlKind::kProgress, "?GLO:TREG");
+    progress.use = &g.TREG;
+  }
+
+  void Show(std::string_view label, bool shown) {
+    for (const std::string& l : {std::string(label), std::string(label) + ":PROMPT"})
+      if (Control* c = window().Get(Feq(l))) c->SetHidden(!shown);
+  }
+
+  // CONTROLES_POR_TIPO: which fields the type uses.
+  void CONTROLES_POR_TIPO() {
+    std::string type = Upper(Clip(loc_.TIPONVN.value()));
+    ind_clasif_ = type == "F" || type == "U";
+    bool n = type == "N", e = type != "N" && type != "F" && type != "U", f = type == "F", u = type == "U";
+    Show(kWinNvCritDays, n);
+    Show(kWinNvCritValue, !f);
+    Show(kWinNvCritFactor, !e);
+    Show(kWinNvCritValue2, n || u);
+    Show(kWinNvCritHours, n);
+    Show(kWinNvCritOnlyHours, n || e);
+    Show("?LOC:AREA", e);
+    Show("?GROUP1", n || e);
+    Show(kWinNvCritAssociationConcept, n);
+    Show(kWinNvCritAssociation, n);
+    Show("?LOC:AGRCPTNVNP", e);
+    Show("?LOC:AGRCPTASE", e);
+    window().Display();
+  }
+
+  // PIDE_CLASIFICACION: F and U runs ask for the employee classification
+  // each time the factor is accepted.
+  void PIDE_CLASIFICACION() {
+    model::GLO& g = module().GLO;
+    g.ORDEN = "";
+    g.FILTRADO = "";
+    if (!ind_clasif_) return;
+    module().QCL.Free();
+    uint8_t response =
+        RunByName(kClassificationProcedure, request::kSelect, {std::string(kClassificationEntity)});
+    if (response != response::kCompleted) {
+      Message(std::string(kClassificationCancelled), std::string(kClassificationCancelledCaption),
+              MessageIcon::kQuestion);
+      g.ORDEN = "";
+      g.FILTRADO = "";
+    }
+  }
+
+  int Accept() {
+    Update();
+    if (Blank(loc_.ASOCIACION.value()) && Blank(loc_.CONCEPTO.value())) {
+      Message(std::string(kNoConcept), "", MessageIcon::kQuestion);
+      window().Post(event::kCloseWindow);
+      return kLevelFatal;
+    }
+    if (!(loc_.FACTOR > 0 || loc_.DIAS.value() > 0 || loc_.VALOR.value() > 0 ||
+          !Blank(loc_.ASOCIACION.value()))) {
+      Message(std::string(kNoValue), "", MessageIcon::kQuestion);
+      Select(kWinNvCritValue);
+      return kLevelBenign;
+    }
+    // A clerk who holds none of the rights may look, but not generate.
+    if (rights_sum() == 0) {
+      Message(std::string(kNoRights), std::string(kAttention), MessageIcon::kQuestion);
+      return kLevelBenign;
+    }
+    CriteriaInputs inputs = Inputs();
+    CriteriaRun run(module(), thread(), conn_, this, inputs);
+    run.PROCESO();
+    module().GLO.TREG = 0;
+    window().Display();
+    window().Post(event::kCloseWindow);
+    return kLevelBenign;
+  }
+
+  void Select(std::string_view label) {
+    if (Control* c = window().Get(Feq(label))) window().Select(c->id());
+  }
+
+  CriteriaInputs Inputs() {
+    CriteriaInputs in;
+    in.tiponvn = loc_.TIPONVN.value();
+    in.concepto = Clip(loc_.CONCEPTO.value());
+    in.valor = loc_.VALOR.value();
+    in.valor2 = loc_.VALOR2.value();
+    in.dias = loc_.DIAS.value();
+    in.factor = loc_.FACTOR;
+    in.grabar_horas = loc_.GRB_HRS.value() == 1;
+    in.solo_horas = module().GLO.SOLHRS.value() == 1;
+    in.turno = loc_.TURNO_N.value();
+    in.dpto = loc_.DPTO_N.value();
+    in.agrupacion = loc_.AGRUP_TRA_01.value();
+    in.dato = loc_.DATO_01.value();
+    in.rel_laboral = loc_.REL_LABORAL.value();
+    in.rel_sindical = loc_.REL_SINDICAL.value();
+    in.tp_contr = loc_.TP_CONTR.value();
+    in.asociacion = loc_.ASOCIACION.value();
+    in.concepto_asociacion = loc_.INDCPTASC.value() != 0;
+    in.debug = loc_.DEBUG.value() != 0;
+    in.remision = loc_.REMISION.value();
+    in.cpt_val_nvn = loc_.CPTVALNVN.value();
+    in.tipcal = loc_.TIPCAL.value();
+    in.solo_periodos_abiertos = loc_.SOLOPRDABIERTOS.value();
+    in.cpto_prop = Clip(loc_.CPTO_PROP.value());
+    in.div_propinas = loc_.DIVPROPINAS.value();
+    in.agr_cpt_nvn_p = loc_.AGRCPTNVNP.value();
+    in.redondeo = loc_.REDONDEO.value();
+    return in;
+  }
+
+  // PROCESO_WEB: the unattended run, with the values of the action record.
+  void PROCESO_WEB() {
+    model::ModuleGlobals& k = module().KORU;
+    if (rights_sum() == 0) {
+      AppendLine(std::string(kNoRights));
+      return;
+    }
+    CriteriaInputs in = Inputs();
+    in.valor = k.PARAM_VALOR.value();
+    in.tiponvn = Clip(k.PARAM_TIPO.value());
+    in.concepto = Clip(loc_.CPTO_PROP.value());
+    in.debug = true;
+    std::string type = Upper(Clip(in.tiponvn));
+    if (type == "U") {
+      in.valor = k.PARAM_VALOR_U.value();
+      in.valor2 = k.PARAM_VALOR2_U.value();
+    }
+    // A factor run writes the record's value as the factor.
+    if (type == "F") in.factor = k.PARAM_VALOR.value();
+    CriteriaRun run(module(), thread(), conn_, nullptr, in);
+    run.PROCESO();
+  }
+
+  void AppendLine(const std::string& line) { AppendProcessLogLine(module().process_log(), line); }
+
+  void LEER_VARIABLES() {
+    static const UserVariable kVariables[] = {
+        {"Vepa:AgrCptNvnP", "Agrupacion de Novedades de Propinas Manuales", "Alfanumerica", ""},
+        {"Vepa:AgrCptASE", "Agrupacion de conceptos de Propinas por Asociaciones", "Alfanumerica", ""},
+        {"Vepa:DivPropinas", "Divisor de Propinas", "Numerica", "100"},
+        {"Vepa:AgrCptHrs", "Agrupacion de Horas Pagadas Propina Especial", "Alfanumerica", ""},
+        {"Vepa:CptPropE", "Concepto de Propina Especial", "Alfanumerica", ""},
+        {"Vepa:Archivo", "Ruta Archivo", "Alfanumerica", ".\\PropTemporal.txt"},
+        {"Vepa:SalfijoHrs", "Horas para empleados de salario fijo ", "Numerica", "192"},
+        {"Vepa:Remision", "REMISION Para permitir Liquidar Retirados POR propinas ", "Alfanumerica", "RET"},
+        {"Vepa:CptValNVN", "CONCEPTO de Propinas AL CUAL SE LE hace validacion de NVN ", "Alfanumerica",
+         "0308"},
+        {"Koru:SoloPrdAbiertos", "Para Propinas Solo Ver Periodos Abiertos ", "Alfanumerica", "N"},
+        {"Vepa:WinNvCritDebug", "Visualizar la Generacion de Novedades segun Criterios", "Numerica", "0"},
+        {"Koru:Redondeo", "Para redondear las Novedades segun criterios ", "Alfanumerica", ""},
+        {"Koru:TipCal", "Tipo de Calculo Utilidades", "Alfanumerica", ""},
+        {"Koru:TipAu", "Tipo Ausencias a Restar", "Alfanumerica", ""},
+        {"Koru:AgrupAU", "Agrupacion Ausencias", "Alfanumerica", ""},
+        {"Koru:TipCld", "Revisa Ausencias APE", "Alfanumerica", "C"},
+        {"Koru:AgrupAC", "Agrupacion Acumulados", "Alfanumerica", ""},
+        {"Koru:VarEMV", "Variable Trabajador", "Alfanumerica", "Koru:Depen"},
+    };
+    Field* fields[] = {&loc_.AGRCPTNVNP, &loc_.AGRCPTASE,       &loc_.DIVPROPINAS, &loc_.AGRUP_HORAS,
+                       &loc_.CPTO_PROP,  &loc_.ARCHIVO,         &loc_.HORASFIJO,   &loc_.REMISION,
+                       &loc_.CPTVALNVN,  &loc_.SOLOPRDABIERTOS, &loc_.DEBUG,       &loc_.REDONDEO,
+                       &loc_.TIPCAL,     &loc_.TIPAU,           &loc_.AGRUPAU,     &loc_.TIPCLD,
+                       &loc_.AGRUPAC,    &loc_.VAREMV};
+    model::GLO& g = module().GLO;
+    model::ZEB& zeb = module().ZEB;
+    VariableOwner owner{Clip(zeb.USUARIO.value()),
+                        Blank(g.COMPANIA.value()) ? Clip(zeb.COMPANIA.value()) : Clip(g.COMPANIA.value())};
+    for (size_t i = 0; i < std::size(kVariables); ++i) {
+      const UserVariable& v = kVariables[i];
+      std::string value =
+          LEERVSV(conn_, owner, v.key, v.description, v.type, v.default_value, thread().errors());
+      if (v.type == "Numerica")
+        fields[i]->SetNumber(AsNumber(value));
+      else
+        fields[i]->SetText(value);
+    }
+  }
+
+  void CREA_CRITERIOS() {
+    module().QCL.Free();
+    O_CREARQCL(conn_, module().GLO, module().QCL_BUFFER, module().QCL, kCriteriaEntity, thread().errors());
+  }
+
+  Connection& conn_;
+  Locals loc_;
+  bool ind_clasif_ = false;
+};
+
+}  // namespace
+
+void VepaWinNvCrit(Module& module, ThreadContext& thread) {
+  Connection* conn = thread.connection();
+  if (!conn) {
+    thread.GlobalResponse = response::kCancelled;
+    return;
+  }
+  CriteriaWindow window(module, thread, *conn);
+  thread.GlobalResponse = window.Run();
+}
+
+}  // namespace koru
