@@ -151,6 +151,7 @@ TEST_F(CriteriaTest, UnattendedNormalAndFactorRunsWriteEveryRowAndOneControlRow)
     std::string type;
     double value;
     std::vector<std::string> novelties;
+    std::string rounding = "";
   };
   const std::vector<Case> cases = {
       // Normal: the value at the factor of 100; the employee without salary
@@ -159,12 +160,15 @@ TEST_F(CriteriaTest, UnattendedNormalAndFactorRunsWriteEveryRowAndOneControlRow)
       // Factor: the record's value is the factor every employee gets; the
       // salary history does not matter.
       {"factor", "F", 12.5, {"E1|9901|12.5|0|1", "E2|9901|12.5|0|2", "E4|9901|12.5|0|3"}},
+      // The site's rounding code applies to every value written.
+      {"rounded", "N", 1250, {"E1|9901|1200|0|1", "E2|9901|1200|0|2"}, "a"},
   };
   SetVariable("Vepa:CptPropE", "9901");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Sql("DELETE FROM NVN WHERE TIPO_NOM = '09'");
     Sql("DELETE FROM TEV WHERE TIPO_NOM = '09'");
+    SetVariable("Koru:Redondeo", c.rounding);
     auto lines = Unattended(c.type, c.value);
     EXPECT_EQ(Novelties(), c.novelties);
     EXPECT_EQ(ControlRows(), (std::vector<std::string>{"02|" + std::to_string(c.novelties.size()) + "|1"}));
@@ -172,8 +176,15 @@ TEST_F(CriteriaTest, UnattendedNormalAndFactorRunsWriteEveryRowAndOneControlRow)
     // A factor run without classification warns before its header.
     ASSERT_GE(lines.size(), 2u);
     EXPECT_EQ(lines[c.type == "F" ? 1 : 0].substr(0, kHeaderStart.size()), kHeaderStart);
-    if (c.type == "F") EXPECT_EQ(lines[0], "No Indico Clasificacion - Revise Atencion");
+    if (c.type == "F") {
+      EXPECT_EQ(lines[0], "No Indico Clasificacion - Revise Atencion");
+    }
     EXPECT_EQ(Has(lines, "Empleado E4 sin salario definido"), c.type == "N");
+    if (!c.rounding.empty()) {
+      // The trace shows the value after rounding and the setting's four characters.
+      EXPECT_TRUE(Has(
+          lines, " Redondeo Despues Para el Concepto 9901 w_Valor 1200 Koru:redondeo a    emp:empleado E1"));
+    }
     // The unattended run traces its statement; the state blank or NULL.
     EXPECT_TRUE(Has(lines, "(EMP.ESTADO = '' OR EMP.ESTADO IS NULL)"));
   }
@@ -286,6 +297,8 @@ TEST_F(CriteriaTest, DesktopNormalRunsFromDaysAndFromAssociations) {
     std::vector<std::pair<std::string, std::string>> typed;
     std::vector<std::string> presses;
     std::vector<std::string> novelties;
+    std::string days_of_period = "30";
+    std::vector<std::string> log_lines = {};
   };
   const std::vector<Case> cases = {
       // 3000 / 30 days x 15 days; hours 15 x 8.
@@ -294,18 +307,30 @@ TEST_F(CriteriaTest, DesktopNormalRunsFromDaysAndFromAssociations) {
        {"?LOC:GRB_HRS"},
        {"E1|9901|1500|120|1", "E2|9901|3000|120|2"}},
       {"hours only", {{"?LOC:DIAS", "15"}}, {"?GLO:SOLHRS"}, {"E1|9901|0|15|1", "E2|9901|0|15|2"}},
+      // A payroll type without days gives no daily salary: never a division.
+      {"no days in the period",
+       {{"?LOC:DIAS", "15"}},
+       {},
+       {},
+       "0",
+       {"Empleado E1 sin salario definido  LOC:DIAS 15", "Empleado E2 sin salario definido  LOC:DIAS 15"}},
       // The association rows of the generation concept only (the box is on
       // when the window opens) ...
       {"association of the concept", {{"?LOC:ASOCIACION", "AS1"}}, {}, {}},
       // ... or every row with its own concept and value; a row of 0 gives
-      // nothing, and no row's concept carries over to the next employee.
+      // nothing, a concept missing from CPT gives no novelty (and takes no
+      // number), and no row's concept carries over to the next employee.
       {"association rows",
        {{"?LOC:ASOCIACION", "AS1"}},
        {"?LOC:INDCPTASC"},
-       {"E1|9902|50|0|1", "E2|9903|70|0|2"}},
+       {"E1|9902|50|0|1", "E2|9903|70|0|2"},
+       "30",
+       {" NOVEDAD NO GENERADA EMPLEADO E2 CONCEPTO NO EXISTE '7777'"}},
   };
+  Sql("INSERT INTO ASE (EMPLEADO, ASOCIACION, CONCEPTO, VALOR) VALUES ('E2', 'AS1', '7777', 40)");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    Sql("UPDATE TNM SET DIAS_P = " + c.days_of_period + " WHERE TIPO_NOM = '09'");
     Sql("DELETE FROM NVN WHERE TIPO_NOM = '09'");
     Sql("DELETE FROM TEV WHERE TIPO_NOM = '09'");
     module_->GLO.SOLHRS = 0;
@@ -318,7 +343,11 @@ TEST_F(CriteriaTest, DesktopNormalRunsFromDaysAndFromAssociations) {
     EXPECT_TRUE(screen_->WindowTitles().empty());
     EXPECT_EQ(Novelties(), c.novelties);
     EXPECT_EQ(ControlRows().size(), c.novelties.empty() ? 0u : 1u);
-    if (c.novelties.empty()) EXPECT_TRUE(Has(messages, "Envio 02 No generado - Revise | Para el Filtro | "));
+    if (c.novelties.empty()) {
+      EXPECT_TRUE(Has(messages, "Envio 02 No generado - Revise | Para el Filtro | "));
+    }
+    for (const auto& line : c.log_lines)
+      EXPECT_TRUE(Has(ReadProcessLog(module_->process_log()), line)) << line;
   }
 }
 
@@ -348,7 +377,9 @@ TEST_F(CriteriaTest, DesktopFactorRunAsksTheClassificationAndTheConfirmationList
     screen_->Settle();
     EXPECT_EQ(Novelties(), c.novelties);
     EXPECT_EQ(ControlRows().size(), c.confirm ? 1u : 0u);
-    if (!c.confirm) EXPECT_TRUE(Has(messages, "Proceso Cancelado en Seleccion"));
+    if (!c.confirm) {
+      EXPECT_TRUE(Has(messages, "Proceso Cancelado en Seleccion"));
+    }
   }
 }
 
