@@ -67,7 +67,9 @@ void CriteriaRun::EmployeeStep(const model::EMP& emp) {
   }
   model::HSL& hsl = tables_->hsl;
   hsl.Clear();
-  if (O_CNSHSL(conn_, emp, fin_periodo_, hsl, thread_.errors()) != 0) {
+  // O_CNSHSL, its statement prepared once for the run.
+  if (!salaries_) salaries_ = std::make_unique<SalaryHistoryReader>(conn_, fin_periodo_);
+  if (salaries_->Load(emp, hsl, thread_.errors()) != 0) {
     Log(std::string(kEmployee) + code + std::string(kNoSalary));
     return;
   }

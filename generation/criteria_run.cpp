@@ -9,6 +9,7 @@
 #include "generation/criteria_tables.h"
 #include "generation/win_slc_emp_f.h"
 #include "platform/dufe/fnsqlfmt.h"
+#include "platform/dufe/o_cnshsl.h"
 #include "platform/runtime/dates.h"
 #include "platform/runtime/picture.h"
 #include "platform/runtime/strings.h"
@@ -95,7 +96,24 @@ CriteriaRun::CriteriaRun(Module& module, ThreadContext& thread, Connection& conn
 
 CriteriaRun::~CriteriaRun() = default;
 
-void CriteriaRun::Log(const std::string& line) { AppendProcessLogLine(module_.process_log(), line); }
+void CriteriaRun::Log(const std::string& line) {
+  if (log_open_) {
+    tables_->rru.LINEA = line;
+    if (tables_->log.Append() == kLevelBenign) return;
+    CloseLog();
+  }
+  AppendProcessLogLine(module_.process_log(), line);
+}
+
+void CriteriaRun::OpenLog() {
+  tables_->log.SetName(module_.process_log().string());
+  log_open_ = tables_->log.Open() == kLevelBenign;
+}
+
+void CriteriaRun::CloseLog() {
+  tables_->log.Close();
+  log_open_ = false;
+}
 
 void CriteriaRun::Tell(const std::string& text, const std::string& caption, const std::string& log_text,
                        bool log_too) {
@@ -195,13 +213,23 @@ CriteriaOutcome CriteriaRun::PROCESO() {
   log.Start();
   WriteHeader();
   log.HeaderWritten();
+  OpenLog();
+  // The log closes before FIN_LOG, which may empty or show it.
+  struct LogCloser {
+    CriteriaRun* run;
+    ~LogCloser() { run->CloseLog(); }
+  } closer{this};
+  auto finish = [&] {
+    CloseLog();
+    log.Finish();
+  };
 
   model::GLO& g = module_.GLO;
   if (Upper(Clip(inputs_.cpt_val_nvn)) == Upper(Clip(inputs_.concepto))) {
     VER_OTROS_ENVIOS(type);
     if (stopped_) return CriteriaOutcome::kStopped;
     if (otros_envios_ > 0) {
-      log.Finish();
+      finish();
       return CriteriaOutcome::kRefused;
     }
   }
@@ -226,7 +254,7 @@ CriteriaOutcome CriteriaRun::PROCESO() {
   if (!staged_->Open()) {
     Log(std::string(kPublishFailed) + g.ENVIO.value() + " " + staged_->status().message() + " " +
         staged_->status().file_message());
-    log.Finish();
+    finish();
     return CriteriaOutcome::kFailed;
   }
   NoveltyWriterContext context{{Clip(g.TIPO_NOM.value()), Clip(g.CLASE_NOM.value()), g.ANO.value(),
@@ -260,13 +288,13 @@ CriteriaOutcome CriteriaRun::PROCESO() {
                        std::string(kAttention), MessageIcon::kQuestion);
     Log(std::string(kNothing) + g.ENVIO.value() + std::string(kNothingLog) + filtro);
     staged_->Discard();
-    log.Finish();
+    finish();
     return CriteriaOutcome::kNothingGenerated;
   }
   // The rows and the control row are published before the log is shown, so
   // that the clerk reads in it whether they reached the batch.
   CriteriaOutcome outcome = published_ ? CriteriaOutcome::kPublished : Publish();
-  log.Finish();
+  finish();
   return outcome;
 }
 

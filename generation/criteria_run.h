@@ -20,6 +20,8 @@
 
 namespace koru {
 
+class SalaryHistoryReader;
+
 // The run's inputs: the window's fields and the copies of the user variables.
 struct CriteriaInputs {
   std::string tiponvn = "N";  // LOC:TIPONVN
@@ -97,6 +99,9 @@ class CriteriaRun {
   // unattended; `log_too` adds the line on the desktop as well.
   void Tell(const std::string& text, const std::string& caption, const std::string& log_text, bool log_too);
   void Log(const std::string& line);
+  // Keeps the log open for the lines of the run, and closes it again.
+  void OpenLog();
+  void CloseLog();
   void Trace(const std::string& line) {
     if (inputs_.debug) Log(line);
   }
@@ -117,6 +122,7 @@ class CriteriaRun {
   std::unique_ptr<Tables> tables_;
   std::unique_ptr<StagedRun> staged_;
   std::unique_ptr<NoveltyWriter> writer_;
+  std::unique_ptr<SalaryHistoryReader> salaries_;  // one prepared read for the run
   std::map<std::string, std::optional<PayrollType>> payroll_types_;
   std::map<std::string, bool> known_concepts_;
   std::string filtro_;
@@ -133,7 +139,8 @@ class CriteriaRun {
   double payroll_hrs_dia_ = 0;  // the payroll type's hours per day
   double w_valor_ = 0;
   double w_horas_ = 0;
-  bool stopped_ = false;    // the clerk ended the run, or the session closes
+  bool stopped_ = false;  // the clerk ended the run, or the session closes
+  bool log_open_ = false;
   bool published_ = false;  // the manual tips published with their control row
 };
 

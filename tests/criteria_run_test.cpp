@@ -507,3 +507,38 @@ TEST_F(PolicyLauncherTest, ABatchWithoutPolicyOpensTheCriteriaWindow) {
 
 }  // namespace
 }  // namespace koru
+
+namespace koru {
+namespace {
+
+TEST_F(PolicyLauncherTest, AClerkWithoutRightsMayLookButNotStartARun) {
+  for (const char* key : {"vepa:winNvCrit", "Vepa:Nom2202"})
+    Sql(std::string(
+            "INSERT INTO ZDE (APLICACION, SUJETO, PROCESO, A_ADI, A_MOD, A_BOR, A_VERONLY) VALUES ('NOMINA', "
+            "'CONS', '") +
+        key + "', 0, 0, 0, 0)");
+  SignIn("CONSULTA", "CONS");
+  const std::string refused = "El usuario no tiene derechos para generar novedades - Revise";
+  // Unattended: one log line, nothing written.
+  EXPECT_EQ(Unattended("N", 100), (std::vector<std::string>{refused}));
+  // The criteria window opens and refuses the run.
+  OpenWindow();
+  ASSERT_EQ(screen_->Type("?LOC:VALOR", "100"), "");
+  screen_->Press(std::string(kWinNvCritAccept));
+  EXPECT_EQ(AnswerAll(), (std::vector<std::string>{refused}));
+  screen_->CloseTopWindow();
+  screen_->Settle();
+  // So does the launcher, for the general policy as for a specific one.
+  OpenLauncher("");
+  ASSERT_NE(screen_->TopWindow(), nullptr);
+  screen_->Press(std::string(kNom2202Accept));
+  EXPECT_EQ(AnswerAll(), (std::vector<std::string>{refused}));
+  EXPECT_EQ(screen_->TopWindow()->title, "Novedades segun Criterios");
+  screen_->CloseTopWindow();
+  screen_->Settle();
+  EXPECT_TRUE(Novelties().empty());
+  EXPECT_TRUE(ControlRows().empty());
+}
+
+}  // namespace
+}  // namespace koru

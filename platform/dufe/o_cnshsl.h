@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "model/emp.h"
 #include "model/hsl.h"
@@ -18,5 +19,18 @@ namespace koru {
 // employee has none or the history cannot be read (`status` then says why).
 uint8_t O_CNSHSL(Connection& conn, const model::EMP& emp, int32_t as_of, model::HSL& hsl,
                  ErrorStatus& status);
+
+// O_CNSHSL for a run over many employees: the statement is prepared once for
+// the date `as_of` and bound per employee; each Load answers as O_CNSHSL.
+class SalaryHistoryReader {
+ public:
+  SalaryHistoryReader(Connection& conn, int32_t as_of) : conn_(conn), as_of_(as_of) {}
+  uint8_t Load(const model::EMP& emp, model::HSL& hsl, ErrorStatus& status);
+
+ private:
+  Connection& conn_;
+  int32_t as_of_;
+  std::unique_ptr<Statement> stmt_;
+};
 
 }  // namespace koru
