@@ -1,0 +1,68 @@
+// Criteria generation in a real browser: from the hub's "Global segun
+// Criterios" through the launcher to the criteria window, a type N batch
+// from a value, its rows and its control row in the database.
+import assert from "node:assert/strict";
+import { execFileSync } from "node:child_process";
+import { test } from "node:test";
+
+import { HUB, lookUp, openHub } from "./hub-steps.mjs";
+import { control, pressButton, signIn, typeAndAccept, withClerk } from "./lib.mjs";
+
+const TITLE = "Novedades segun Criterios";
+const BATCH = "TIPO_NOM = '01' AND CLASE_NOM = '01' AND ANO = '2026' AND MES = '12' AND PERIODO = '02' AND ENVIO = '02'";
+
+function query(db, sql) {
+  return execFileSync("sqlite3", [db, sql], { encoding: "utf8" }).trim();
+}
+
+test("a clerk generates a type N batch from the hub and it is written whole with its control row", async () => {
+  await withClerk({}, async (clerk, server) => {
+    const page = clerk.page;
+    await signIn(clerk);
+    const hub = await openHub(clerk);
+    // The open fortnight of the administrative payroll, batch 02.
+    await lookUp(clerk, hub, "?CallLookup:2", "Nómina Quincenal Administrativ");
+    await page.waitForFunction(() =>
+      document.querySelector('[data-label="?NOM:DESCRIPCION"]')?.textContent.includes("Nómina Quincenal"),
+    );
+    // The period lookup starts at the oldest period: the open one is on its
+    // last page.
+    const windows = page.locator("section.win");
+    const count = await windows.count();
+    await control(hub, "?CallLookup").click();
+    const periods = windows.nth(count);
+    await periods.waitFor();
+    await periods.locator('button[title="Final"]').click();
+    await periods.locator("tbody tr", { hasText: "2ª quincena de diciembre 2026" }).dblclick();
+    await periods.waitFor({ state: "detached" });
+    await typeAndAccept(hub, "?GLO:ENVIO", "02");
+    await control(hub, "?ENV:DESCRIPCION").filter({ hasText: "Novedades varias" }).waitFor();
+    await control(hub, "Global segun Criterios").waitFor({ state: "visible" });
+    await pressButton(hub, "Global segun Criterios");
+
+    // The launcher: the general policy for a batch without one.
+    const launcher = windows.last();
+    await launcher.locator(".win-title-text", { hasText: TITLE }).waitFor();
+    assert.equal((await control(launcher, "?LOC:DLL").innerText()).trim(), "Politica general de Criterios");
+    await typeAndAccept(launcher, "?GLO:CONCEPTO", "0011");
+    await pressButton(launcher, "Aceptar");
+
+    // The criteria window opens over it, with type N.
+    await page.locator('section.win [data-label="?LOC:DIAS"]').waitFor();
+    const criteria = windows.last();
+    await typeAndAccept(criteria, "?LOC:VALOR", "1000");
+    await pressButton(criteria, "Aceptar");
+
+    // Both windows close after the run; the hub stays.
+    await page.waitForFunction(
+      (title) => ![...document.querySelectorAll("section.win .win-title-text")].some((t) => t.textContent.startsWith(title)),
+      TITLE,
+      { timeout: 30000 },
+    );
+    assert.ok(await page.locator(".win-title-text", { hasText: HUB }).first().isVisible());
+    const rows = Number(query(server.db, `SELECT COUNT(*) FROM NVN WHERE ${BATCH}`));
+    assert.ok(rows > 0, "no novelty written");
+    assert.equal(query(server.db, `SELECT COUNT(*) FROM NVN WHERE ${BATCH} AND (CONCEPTO <> '0011' OR VALOR <> 1000)`), "0");
+    assert.equal(Number(query(server.db, `SELECT NUMERO FROM TEV WHERE ${BATCH}`)), rows);
+  });
+});
