@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "model/nvn.h"
+#include "platform/data/column_codec.h"
 #include "platform/sql/connection.h"
 
 namespace koru {
@@ -28,6 +30,35 @@ inline double Median(std::vector<double> v) {
   std::sort(v.begin(), v.end());
   size_t n = v.size();
   return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+// The floor of the batch runs: `rows` novelties, each filled by
+// `fill(nvn, number)` (1-based), inserted into NVN by one prepared statement
+// in one transaction (the database numbers CNSNVN). Rows per second.
+template <typename Fill>
+double InsertFloor(Connection& conn, int rows, Fill fill) {
+  model::NVN nvn;
+  std::string names, params;
+  std::vector<const Field*> written;
+  for (const Field* f : nvn.fields()) {
+    if (f == &nvn.CNSNVN) continue;
+    written.push_back(f);
+    names += (names.empty() ? "" : ", ") + f->name();
+    params += (params.empty() ? "" : ", ") + conn.Placeholder(static_cast<int>(written.size()));
+  }
+  auto start = std::chrono::steady_clock::now();
+  if (!conn.Begin()) Fail("BEGIN: " + conn.error().message);
+  auto insert = conn.Prepare("INSERT INTO NVN (" + names + ") VALUES (" + params + ")");
+  if (!insert) Fail("floor insert: " + conn.error().message);
+  for (int i = 1; i <= rows; ++i) {
+    fill(nvn, i);
+    for (size_t c = 0; c < written.size(); ++c)
+      insert->Bind(static_cast<int>(c + 1), ToColumnValue(*written[c], nvn.IsKeyComponent(written[c])));
+    if (insert->Next() == Statement::Step::kError) Fail("floor insert: " + insert->error().message);
+    insert->Reset();
+  }
+  if (!conn.Commit()) Fail("COMMIT: " + conn.error().message);
+  return rows / (Ms(std::chrono::steady_clock::now() - start) / 1000);
 }
 
 // The database under measure: a temporary SQLite file, or a PostgreSQL

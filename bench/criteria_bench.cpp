@@ -93,34 +93,15 @@ void ClearBatch(Connection& conn) {
 // The floor: one novelty per employee inserted by one prepared statement in
 // one transaction. Rows per second.
 double Floor(Connection& conn, size_t employees) {
-  model::NVN nvn;
-  std::string names, params;
-  std::vector<const Field*> written;
-  for (const Field* f : nvn.fields()) {
-    if (f == &nvn.CNSNVN) continue;
-    written.push_back(f);
-    names += (names.empty() ? "" : ", ") + f->name();
-    params += (params.empty() ? "" : ", ") + conn.Placeholder(static_cast<int>(written.size()));
-  }
-  auto start = Clock::now();
-  if (!conn.Begin()) Fail("BEGIN: " + conn.error().message);
-  auto insert = conn.Prepare("INSERT INTO NVN (" + names + ") VALUES (" + params + ")");
-  if (!insert) Fail("floor insert: " + conn.error().message);
-  for (size_t i = 0; i < employees; ++i) {
+  return InsertFloor(conn, static_cast<int>(employees), [](model::NVN& nvn, int i) {
     nvn.Clear();
     StampBatchKeys({"01", "01", "2026", "12", "02", "02"}, nvn);
-    nvn.NUMERO = static_cast<double>(i + 1);
-    nvn.EMPLEADO = "B" + std::to_string(100000 + i);
+    nvn.NUMERO = i;
+    nvn.EMPLEADO = "B" + std::to_string(100000 + i - 1);
     nvn.CONCEPTO = kConcept;
     nvn.VALOR = 1500;
     nvn.OPERACION = " ";
-    for (size_t c = 0; c < written.size(); ++c)
-      insert->Bind(static_cast<int>(c + 1), ToColumnValue(*written[c], nvn.IsKeyComponent(written[c])));
-    if (insert->Next() == Statement::Step::kError) Fail("floor insert: " + insert->error().message);
-    insert->Reset();
-  }
-  if (!conn.Commit()) Fail("COMMIT: " + conn.error().message);
-  return employees / (Ms(Clock::now() - start) / 1000);
+  });
 }
 
 struct Clerk {

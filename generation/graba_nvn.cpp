@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 
+#include "capture/employee_distribution.h"
 #include "generation/rounding_codes.h"
 #include "platform/runtime/strings.h"
 
@@ -58,24 +59,7 @@ bool NoveltyWriter::Write(const model::EMP& emp, GeneratedNovelty& novelty) {
   n.VALOR = novelty.valor;
   n.HORAS = novelty.horas;
 
-  n.CCOSTO = emp.CCOSTO.value();
-  n.DPTO = emp.DPTO.value();
-  n.AREA = emp.AREA.value();
-  n.GRUPO = emp.GRUPO.value();
-  n.SUBGRUPO = emp.SUBGRUPO.value();
-  n.UBICACION = emp.UBICACION.value();
-  n.OFICIO = emp.OFICIO.value();
-  n.NIVEL = emp.NIVEL.value();
-  n.SECCION = emp.SECCION.value();
-  n.SUC_CIA = emp.SUC_CIA.value();
-  n.PROYECTO = emp.PROYECTO.value();
-  n.DIVISION = emp.DIVISION.value();
-  n.SUBDIVISION = emp.SUBDIVISION.value();
-  n.CLASE_EMP = emp.CLASE_EMP.value();
-  n.TURNO = emp.TURNO.value();
-  n.HORARIO = emp.HORARIO.value();
-  n.REL_LABORAL = emp.REL_LABORAL.value();
-  n.REL_SINDICAL = emp.REL_SINDICAL.value();
+  CopyEmployeeDistribution(emp, n);
   n.OPERACION.MarkNotNull();
   n.OPERACION = " ";
   n.REMISION = context_.remision;
