@@ -5,7 +5,16 @@
 
 #include "frame/process_log.h"
 #include "frame/secured_window.h"
+#include "frame/thread_table.h"
 #include "generation/criteria_run.h"
+#include "model/agd.h"
+#include "model/agr.h"
+#include "model/ascp.h"
+#include "model/aso.h"
+#include "model/ctb.h"
+#include "model/rel.h"
+#include "model/rsi.h"
+#include "model/tur.h"
 #include "platform/dufe/leervsv.h"
 #include "platform/dufe/o_crearqcl.h"
 #include "platform/runtime/strings.h"
@@ -80,12 +89,54 @@ struct UserVariable {
   std::string_view key, description, type, default_value;
 };
 
+// The code tables of the conditions, their buffers lent to the lookups.
+struct ConditionTables {
+  ConditionTables(Module& m, ThreadContext& t, Connection& c)
+      : set(m, t, c),
+        tur(set, kTableFile | kTableLent),
+        agr(set, kTableFile | kTableLent),
+        agd(set, kTableFile | kTableLent),
+        rel(set, kTableFile | kTableLent),
+        ctb(set, kTableFile | kTableLent),
+        rsi(set, kTableFile | kTableLent),
+        aso(set, kTableFile | kTableLent),
+        ascp(set, kTableFile | kTableLent) {}
+  TableSet set;
+  ThreadTable<model::TUR> tur;
+  ThreadTable<model::AGR> agr;
+  ThreadTable<model::AGD> agd;
+  ThreadTable<model::REL> rel;
+  ThreadTable<model::CTB> ctb;
+  ThreadTable<model::RSI> rsi;
+  ThreadTable<model::ASO> aso;
+  ThreadTable<model::ASCP> ascp;
+};
+
+// A condition field checked against its code table: its entry and button,
+// the table's key and code field, the lookup (by number through Run, or by
+// name with the select request) and how many characters come back.
+struct ConditionLookup {
+  std::string_view entry, button;
+  CStringField* value;
+  FileManager* file;
+  const Key* key;
+  Field* code;
+  uint16_t number;             // Run's lookup number; 0 to call `procedure`
+  std::string_view procedure;  // called directly when `number` is 0
+  int width;                   // characters copied back; 0 for all
+};
+
 class CriteriaWindow : public SecuredWindow {
  public:
   CriteriaWindow(Module& module, ThreadContext& thread, Connection& conn)
       : SecuredWindow(module, thread, std::string(kTitle), std::string(kWinNvCritKey), kSecurable),
-        conn_(conn) {
-    SetHasLookups(false);
+        conn_(conn),
+        codes_(module, thread, conn) {
+    AddUpdateProcedure(1, "JA3:BRWTUR");
+    AddUpdateProcedure(2, "JU2:BRWAGR");
+    AddUpdateProcedure(3, "COMUN:BRWREL");
+    AddUpdateProcedure(4, "WIDI:BRWCTB");
+    AddUpdateProcedure(5, "COMUN:BRWRSI");
   }
 
   int Init() override {
@@ -100,6 +151,7 @@ class CriteriaWindow : public SecuredWindow {
       PROCESO_WEB();
       return kLevelFatal;
     }
+    if (OpenTables(codes_.set) != kLevelBenign) return kLevelFatal;
     DefineWindow();
     CancelControl = Feq(kWinNvCritCancel);
     window().Open();
@@ -133,6 +185,11 @@ class CriteriaWindow : public SecuredWindow {
       PIDE_CLASIFICACION();
     } else if (f == Feq(kWinNvCritAccept)) {
       return Accept();
+    } else {
+      for (const ConditionLookup& c : Lookups()) {
+        if (f == Feq(c.entry)) return TakeCode(c, /*button=*/false);
+        if (f == Feq(c.button)) return TakeCode(c, /*button=*/true);
+      }
     }
     return kLevelBenign;
   }
@@ -177,15 +234,21 @@ class CriteriaWindow : public SecuredWindow {
     group.text = "Condicionamientos";
     int g1 = group.id();
     Add(ControlKind::kEntry, kWinNvCritShift, &loc_.TURNO_N, "@s2", "Turno :", g1);
+    w.Add(ControlKind::kButton, "?CallLookup", g1).text = "...";
     Add(ControlKind::kEntry, kWinNvCritDepartment, &loc_.DPTO_N, "@s4", "Departamento :", g1);
     Add(ControlKind::kEntry, kWinNvCritGrouping, &loc_.AGRUP_TRA_01, "@s20", "Agrupacion de Empleados :", g1);
     Add(ControlKind::kEntry, kWinNvCritGroupingValue, &loc_.DATO_01, "@s20", "Dato ", g1);
+    w.Add(ControlKind::kButton, "?CallLookup:3", g1).text = "...";
     Add(ControlKind::kEntry, "?LOC:REL_LABORAL", &loc_.REL_LABORAL, "@s2", "Relacion Laboral :", g1);
+    w.Add(ControlKind::kButton, "?CallLookup:5", g1).text = "...";
     Add(ControlKind::kEntry, "?LOC:TP_CONTR", &loc_.TP_CONTR, "@s2", "Tipo de Contrato :", g1);
+    w.Add(ControlKind::kButton, "?CallLookup:4", g1).text = "...";
     Add(ControlKind::kEntry, "?LOC:REL_SINDICAL", &loc_.REL_SINDICAL, "@s2", "Relacion Sindical :", g1);
+    w.Add(ControlKind::kButton, "?CallLookup:6", g1).text = "...";
     Add(ControlKind::kCheck, kWinNvCritAssociationConcept, &loc_.INDCPTASC, "",
         "Tener en Cuenta el Concepto de la Asociacion ?", g1);
     Add(ControlKind::kEntry, kWinNvCritAssociation, &loc_.ASOCIACION, "@s4", "Asociacion :", g1);
+    w.Add(ControlKind::kButton, "?BUTTON7", g1).text = "...";
 
     Control& tab2 = w.Add(ControlKind::kTab, "?Tab2", sheet.id());
     tab2.text = "Variables de Usuario";
@@ -214,6 +277,70 @@ class CriteriaWindow : public SecuredWindow {
     progress.use = &g.TREG;
   }
 
+  std::vector<ConditionLookup> Lookups() {
+    ConditionTables& t = codes_;
+    std::vector<ConditionLookup> out = {
+        {kWinNvCritShift, "?CallLookup", &loc_.TURNO_N, &t.tur.file(), &t.tur.buffer().TURLLAVE,
+         &t.tur.buffer().TURNO, 1, "", 2},
+        {kWinNvCritGrouping, "?CallLookup:3", &loc_.AGRUP_TRA_01, &t.agr.file(), &t.agr.buffer().AGRLLAVE,
+         &t.agr.buffer().AGRUPACION, 2, "", 0},
+        {"?LOC:REL_LABORAL", "?CallLookup:5", &loc_.REL_LABORAL, &t.rel.file(), &t.rel.buffer().RELLLAVE,
+         &t.rel.buffer().REL_LABORAL, 3, "", 2},
+        {"?LOC:TP_CONTR", "?CallLookup:4", &loc_.TP_CONTR, &t.ctb.file(), &t.ctb.buffer().CTBLLAVE,
+         &t.ctb.buffer().TP_CONTR, 4, "", 2},
+        {"?LOC:REL_SINDICAL", "?CallLookup:6", &loc_.REL_SINDICAL, &t.rsi.file(), &t.rsi.buffer().RSILLAVE,
+         &t.rsi.buffer().REL_SINDICAL, 5, "", 2},
+    };
+    // The association: of the generation concept (ASCP) or any (ASO).
+    if (loc_.INDCPTASC.value() == 1) {
+      t.ascp.buffer().CONCEPTO = loc_.CONCEPTO.value();
+      out.push_back({kWinNvCritAssociation, "?BUTTON7", &loc_.ASOCIACION, &t.ascp.file(),
+                     &t.ascp.buffer().ASCPLLAVE, &t.ascp.buffer().ASOCIACION, 0, "JA3:SLCASC", 0});
+    } else {
+      out.push_back({kWinNvCritAssociation, "?BUTTON7", &loc_.ASOCIACION, &t.aso.file(),
+                     &t.aso.buffer().ASOLLAVE, &t.aso.buffer().ASOCIACION, 0, "JU2:BRWASO", 0});
+    }
+    return out;
+  }
+
+  // A typed code is looked up in its table; a missing one opens the lookup,
+  // and a cancelled lookup puts the focus back on the field. The button
+  // opens the lookup at once.
+  int TakeCode(const ConditionLookup& c, bool button) {
+    if (button) Update();
+    Control* entry = window().Get(Feq(c.entry));
+    bool required = entry && entry->required;
+    if (!button && Blank(c.value->value()) && !required) return AfterCode(c);
+    c.code->SetText(Clip(c.value->value()));
+    if (!button && c.file->TryFetch(*c.key) == kLevelBenign) return AfterCode(c);
+    uint8_t response;
+    if (c.number) {
+      response = Run(c.number, request::kSelect);
+    } else {
+      uint8_t saved = Response;
+      thread().GlobalRequest = request::kSelect;
+      thread().GlobalResponse = 0;
+      module().procedures().Call(thread(), c.procedure);
+      response = thread().GlobalResponse;
+      Response = saved;
+    }
+    if (response == response::kCompleted) {
+      std::string code = Clip(c.code->Text());
+      *c.value = c.width > 0 ? Utf8Prefix(code, static_cast<size_t>(c.width)) : code;
+    } else if (!button) {
+      if (entry) window().Select(entry->id());
+      return kLevelBenign;
+    }
+    return AfterCode(c);
+  }
+
+  // The grouping's value comes from the grouping-value row in its buffer.
+  int AfterCode(const ConditionLookup& c) {
+    if (c.entry == kWinNvCritGrouping) loc_.DATO_01 = codes_.agd.buffer().DATO.value();
+    window().Display();
+    return kLevelBenign;
+  }
+
   void Show(std::string_view label, bool shown) {
     for (const std::string& l : {std::string(label), std::string(label) + ":PROMPT"})
       if (Control* c = window().Get(Feq(l))) c->SetHidden(!shown);
@@ -234,6 +361,7 @@ class CriteriaWindow : public SecuredWindow {
     Show("?GROUP1", n || e);
     Show(kWinNvCritAssociationConcept, n);
     Show(kWinNvCritAssociation, n);
+    Show("?BUTTON7", n);
     Show("?LOC:AGRCPTNVNP", e);
     Show("?LOC:AGRCPTASE", e);
     window().Display();
@@ -392,6 +520,7 @@ class CriteriaWindow : public SecuredWindow {
   }
 
   Connection& conn_;
+  ConditionTables codes_;
   Locals loc_;
   bool ind_clasif_ = false;
 };

@@ -16,6 +16,7 @@
 #include "model/env.h"
 #include "platform/runtime/strings.h"
 #include "platform/siblings/lompa_wincla.h"
+#include "platform/siblings/selection_list.h"
 
 namespace koru {
 namespace {
@@ -46,6 +47,7 @@ class CriteriaTest : public testing::ModuleFixture {
              "tres', "
              "'D', 9903, 'X3')",
              "INSERT INTO ASO (ASOCIACION, DESCRIPCION) VALUES ('AS1', 'Asociacion')",
+             "INSERT INTO ASCP (ASOCIACION, CONCEPTO) VALUES ('AS1', '9901')",
              "INSERT INTO ASE (EMPLEADO, ASOCIACION, CONCEPTO, VALOR) VALUES ('E1', 'AS1', '9902', 50)",
              "INSERT INTO ASE (EMPLEADO, ASOCIACION, CONCEPTO, VALOR) VALUES ('E1', 'AS1', '9903', 0)",
              "INSERT INTO ASE (EMPLEADO, ASOCIACION, CONCEPTO, VALOR) VALUES ('E2', 'AS1', '9903', 70)",
@@ -401,6 +403,27 @@ TEST_F(CriteriaTest, ARunWhoseBatchIsFilledMeanwhileWritesNothing) {
   EXPECT_TRUE(Has(messages, "Envio 02 ya generado - Revise"));
   EXPECT_EQ(Novelties(), (std::vector<std::string>{"E9|9903|1|0|1"}));
   EXPECT_TRUE(ControlRows().empty());
+}
+
+TEST_F(CriteriaTest, ConditionCodesAreCheckedInTheirTables) {
+  OpenWindow();
+  // A known shift is taken as typed; an unknown one opens the shift list,
+  // and a cancelled list puts the focus back with the code as typed.
+  ASSERT_EQ(screen_->Type(std::string(kWinNvCritShift), "T1"), "");
+  EXPECT_EQ(screen_->TopWindow()->title, "Novedades segun Criterios");
+  screen_->Type(std::string(kWinNvCritShift), "ZZ");
+  ASSERT_EQ(screen_->TopWindow()->title, "Turnos");
+  screen_->CloseTopWindow();
+  ASSERT_EQ(screen_->TopWindow()->title, "Novedades segun Criterios");
+  EXPECT_EQ(Clip(screen_->ValueOf(std::string(kWinNvCritShift))), "ZZ");
+  // The list chosen from: the code comes back cut to two characters.
+  screen_->Press("?CallLookup");
+  ASSERT_EQ(screen_->TopWindow()->title, "Turnos");
+  ASSERT_EQ(screen_->PickAndSelect(kSelectionListControl, 1), "");
+  ASSERT_EQ(screen_->TopWindow()->title, "Novedades segun Criterios");
+  EXPECT_EQ(Clip(screen_->ValueOf(std::string(kWinNvCritShift))).size(), 2u);
+  screen_->CloseTopWindow();
+  screen_->Settle();
 }
 
 TEST_F(CriteriaTest, TheWindowRefusesARunWithoutConceptOrValue) {
