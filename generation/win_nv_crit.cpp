@@ -12,6 +12,8 @@
 #include "model/ascp.h"
 #include "model/aso.h"
 #include "model/ctb.h"
+#include "model/dts.h"
+#include "model/dtx.h"
 #include "model/rel.h"
 #include "model/rsi.h"
 #include "model/tur.h"
@@ -100,7 +102,9 @@ struct ConditionTables {
         ctb(set, kTableFile | kTableLent),
         rsi(set, kTableFile | kTableLent),
         aso(set, kTableFile | kTableLent),
-        ascp(set, kTableFile | kTableLent) {}
+        ascp(set, kTableFile | kTableLent),
+        dts(set, kTableFile | kTableLent),
+        dtx(set, kTableFile | kTableLent) {}
   TableSet set;
   ThreadTable<model::TUR> tur;
   ThreadTable<model::AGR> agr;
@@ -110,6 +114,8 @@ struct ConditionTables {
   ThreadTable<model::RSI> rsi;
   ThreadTable<model::ASO> aso;
   ThreadTable<model::ASCP> ascp;
+  ThreadTable<model::DTS> dts;
+  ThreadTable<model::DTX> dtx;
 };
 
 // A condition field checked against its code table: its entry and button,
@@ -185,6 +191,10 @@ class CriteriaWindow : public SecuredWindow {
       PIDE_CLASIFICACION();
     } else if (f == Feq(kWinNvCritAccept)) {
       return Accept();
+    } else if (f == Feq("?LOC:AREA") || f == Feq("?BUTTON10")) {
+      return TakeStructureValue(loc_.AREA, "?LOC:AREA", "Area", f == Feq("?BUTTON10"));
+    } else if (f == Feq(kWinNvCritDepartment) || f == Feq("?BUTTON9")) {
+      return TakeStructureValue(loc_.DPTO_N, kWinNvCritDepartment, "Depto", f == Feq("?BUTTON9"));
     } else {
       for (const ConditionLookup& c : Lookups()) {
         if (f == Feq(c.entry)) return TakeCode(c, /*button=*/false);
@@ -230,12 +240,14 @@ class CriteriaWindow : public SecuredWindow {
     Add(ControlKind::kCheck, kWinNvCritHours, &loc_.GRB_HRS, "", "Grabar Horas ?", t1);
     Add(ControlKind::kCheck, kWinNvCritOnlyHours, &g.SOLHRS, "", "Solo Horas ?", t1);
     Add(ControlKind::kEntry, "?LOC:AREA", &loc_.AREA, "@s20", "Area :", t1);
+    w.Add(ControlKind::kButton, "?BUTTON10", t1).text = "...";
     Control& group = w.Add(ControlKind::kGroup, "?GROUP1", t1);
     group.text = "Condicionamientos";
     int g1 = group.id();
     Add(ControlKind::kEntry, kWinNvCritShift, &loc_.TURNO_N, "@s2", "Turno :", g1);
     w.Add(ControlKind::kButton, "?CallLookup", g1).text = "...";
     Add(ControlKind::kEntry, kWinNvCritDepartment, &loc_.DPTO_N, "@s4", "Departamento :", g1);
+    w.Add(ControlKind::kButton, "?BUTTON9", g1).text = "...";
     Add(ControlKind::kEntry, kWinNvCritGrouping, &loc_.AGRUP_TRA_01, "@s20", "Agrupacion de Empleados :", g1);
     Add(ControlKind::kEntry, kWinNvCritGroupingValue, &loc_.DATO_01, "@s20", "Dato ", g1);
     w.Add(ControlKind::kButton, "?CallLookup:3", g1).text = "...";
@@ -334,6 +346,73 @@ class CriteriaWindow : public SecuredWindow {
     return AfterCode(c);
   }
 
+  // The area and the department are structure values, checked through the
+  // criteria row of their kind: in DTX when the kind is kept per company,
+  // in DTS otherwise. Without that row the typed value stays unchecked.
+  int TakeStructureValue(Field& value, std::string_view label, std::string_view kind, bool button) {
+    if (button) Update();
+    Control* entry = window().Get(Feq(label));
+    if (!button && Blank(value.Text()) && !(entry && entry->required)) return kLevelBenign;
+    model::QCL& qcl = module().QCL_BUFFER;
+    Queue& queue = module().QCL;
+    size_t row = 0;
+    for (size_t i = 1; i <= queue.Records() && row == 0; ++i)
+      if (queue.Get(i) && Clip(qcl.CLASIFICA.value()) == kind) row = i;
+    if (row == 0) return kLevelBenign;
+    qcl.DESDE = Clip(value.Text());
+    bool cancelled = false;
+    model::GLO& g = module().GLO;
+    g.INDICE = qcl.CLASIFICA.value();
+    bool per_company = qcl.IND_CIA.value() != 0;
+    ConditionTables& t = codes_;
+    bool found = false;
+    if (!button) {
+      if (per_company) {
+        model::DTX& dtx = t.dtx.buffer();
+        dtx.Clear();
+        dtx.COMPANIA = g.CIAUSR.value();
+        dtx.INDICE = qcl.CLASIFICA.value();
+        dtx.CODIGO = qcl.DESDE.value();
+        found = t.dtx.file().TryFetch(dtx.DTXLLAVE) == kLevelBenign;
+      } else {
+        model::DTS& dts = t.dts.buffer();
+        dts.Clear();
+        dts.INDICE = qcl.CLASIFICA.value();
+        dts.CODIGO = qcl.DESDE.value();
+        found = t.dts.file().TryFetch(dts.DTSLLAVE) == kLevelBenign;
+      }
+    } else if (per_company) {
+      t.dtx.buffer().Clear();
+      t.dtx.buffer().COMPANIA = g.CIAUSR.value();
+      t.dtx.buffer().INDICE = qcl.CLASIFICA.value();
+      t.dtx.buffer().CODIGO = qcl.DESDE.value();
+    } else {
+      t.dts.buffer().Clear();
+      t.dts.buffer().INDICE = qcl.CLASIFICA.value();
+      t.dts.buffer().CODIGO = qcl.DESDE.value();
+    }
+    if (!found) {
+      uint8_t saved = Response;
+      thread().GlobalRequest = request::kSelect;
+      thread().GlobalResponse = 0;
+      module().procedures().Call(thread(), per_company ? "YOVAN:BRWDTX" : "YOVAN:BRWDTS");
+      Response = saved;
+      if (thread().GlobalResponse == response::kCompleted) {
+        qcl.DESDE = per_company ? t.dtx.buffer().CODIGO.value() : t.dts.buffer().CODIGO.value();
+      } else {
+        cancelled = true;
+      }
+    }
+    queue.Put();
+    if (cancelled && !button) {
+      if (entry) window().Select(entry->id());
+      return kLevelBenign;
+    }
+    value.SetText(qcl.DESDE.value());
+    window().Display();
+    return kLevelBenign;
+  }
+
   // The grouping's value comes from the grouping-value row in its buffer.
   int AfterCode(const ConditionLookup& c) {
     if (c.entry == kWinNvCritGrouping) loc_.DATO_01 = codes_.agd.buffer().DATO.value();
@@ -358,6 +437,7 @@ class CriteriaWindow : public SecuredWindow {
     Show(kWinNvCritHours, n);
     Show(kWinNvCritOnlyHours, n || e);
     Show("?LOC:AREA", e);
+    Show("?BUTTON10", e);
     Show("?GROUP1", n || e);
     Show(kWinNvCritAssociationConcept, n);
     Show(kWinNvCritAssociation, n);

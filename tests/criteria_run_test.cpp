@@ -422,6 +422,14 @@ TEST_F(CriteriaTest, ConditionCodesAreCheckedInTheirTables) {
   ASSERT_EQ(screen_->PickAndSelect(kSelectionListControl, 1), "");
   ASSERT_EQ(screen_->TopWindow()->title, "Novedades segun Criterios");
   EXPECT_EQ(Clip(screen_->ValueOf(std::string(kWinNvCritShift))).size(), 2u);
+  // The department is a structure value of its kind.
+  ASSERT_EQ(screen_->Type(std::string(kWinNvCritDepartment), "RH"), "");
+  EXPECT_EQ(screen_->TopWindow()->title, "Novedades segun Criterios");
+  screen_->Type(std::string(kWinNvCritDepartment), "XX");
+  ASSERT_NE(screen_->TopWindow()->title, "Novedades segun Criterios");
+  screen_->CloseTopWindow();
+  ASSERT_EQ(screen_->TopWindow()->title, "Novedades segun Criterios");
+  EXPECT_EQ(Clip(screen_->ValueOf(std::string(kWinNvCritDepartment))), "XX");
   screen_->CloseTopWindow();
   screen_->Settle();
 }
