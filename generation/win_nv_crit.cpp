@@ -11,6 +11,7 @@
 #include "model/agr.h"
 #include "model/ascp.h"
 #include "model/aso.h"
+#include "model/cpt.h"
 #include "model/ctb.h"
 #include "model/dts.h"
 #include "model/dtx.h"
@@ -104,7 +105,8 @@ struct ConditionTables {
         aso(set, kTableFile | kTableLent),
         ascp(set, kTableFile | kTableLent),
         dts(set, kTableFile | kTableLent),
-        dtx(set, kTableFile | kTableLent) {}
+        dtx(set, kTableFile | kTableLent),
+        cpt(set, kTableBuffer) {}
   TableSet set;
   ThreadTable<model::TUR> tur;
   ThreadTable<model::AGR> agr;
@@ -116,6 +118,7 @@ struct ConditionTables {
   ThreadTable<model::ASCP> ascp;
   ThreadTable<model::DTS> dts;
   ThreadTable<model::DTX> dtx;
+  ThreadTable<model::CPT> cpt;  // the concept as the launcher left it
 };
 
 // A condition field checked against its code table: its entry and button,
@@ -227,6 +230,9 @@ class CriteriaWindow : public SecuredWindow {
     Control& concept_shown = w.Add(ControlKind::kString, "?GLO:CONCEPTO");
     concept_shown.use = &g.CONCEPTO;
     concept_shown.picture = "@s4";
+    Control& description = w.Add(ControlKind::kString, "?CPT:DESCRIPCION");
+    description.use = &codes_.cpt.buffer().DESCRIPCION;
+    description.picture = "@s30";
     Control& sheet = w.Add(ControlKind::kSheet, "?Sheet1");
     Control& tab1 = w.Add(ControlKind::kTab, "?Tab1", sheet.id());
     tab1.text = "Parametros";

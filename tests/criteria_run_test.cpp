@@ -527,10 +527,14 @@ TEST_F(PolicyLauncherTest, ABatchWithoutPolicyOpensTheCriteriaWindow) {
   OpenLauncher("");
   EXPECT_EQ(screen_->ValueOf(kNom2202Dll), "Politica general de Criterios");
   EXPECT_TRUE(screen_->Find(kNom2202Policy)->hidden());
+  ASSERT_EQ(screen_->Type(std::string(kNom2202Concept), "9902"), "");
   screen_->Press(std::string(kNom2202Accept));
   ASSERT_NE(screen_->TopWindow(), nullptr);
   EXPECT_TRUE(screen_->FindWindow("Novedades segun Criterios") != nullptr);
   EXPECT_NE(screen_->Find(std::string(kWinNvCritDays)), nullptr);
+  // The criteria window shows the concept the launcher chose.
+  EXPECT_EQ(Clip(screen_->ValueOf("?GLO:CONCEPTO")), "9902");
+  EXPECT_EQ(Clip(screen_->ValueOf("?CPT:DESCRIPCION")), "Prueba dos");
   screen_->CloseTopWindow();
   screen_->Settle();
   EXPECT_TRUE(screen_->WindowTitles().empty());
