@@ -57,6 +57,7 @@ bench: deps
 	@cmake --build $(BUILD)-bench -j $(JOBS) --target unattended_bench && $(BUILD)-bench/bench/unattended_bench
 	@cmake --build $(BUILD)-bench -j $(JOBS) --target advances_bench && $(BUILD)-bench/bench/advances_bench
 	@cmake --build $(BUILD)-bench -j $(JOBS) --target conversion_bench && $(BUILD)-bench/bench/conversion_bench
+	@cmake --build $(BUILD)-bench -j $(JOBS) --target criteria_bench && $(BUILD)-bench/bench/criteria_bench
 
 format:
 	@git ls-files '*.cpp' '*.h' | xargs clang-format -i

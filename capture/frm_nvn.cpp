@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstdlib>
 
+#include "capture/employee_distribution.h"
 #include "capture/novelty_period.h"
 #include "frame/sql_stop.h"
 #include "platform/classlib/error_class.h"
@@ -345,25 +346,8 @@ void NoveltyForm::PrimeFields() {
   SetNoveltyPeriod(n, g);
   n.ENVIO = g.ENVIO.value();
   n.EMPLEADO = emp.EMPLEADO.value();
-  n.CCOSTO = emp.CCOSTO.value();
-  n.DPTO = emp.DPTO.value();
-  n.AREA = emp.AREA.value();
-  n.GRUPO = emp.GRUPO.value();
-  n.SUBGRUPO = emp.SUBGRUPO.value();
-  n.UBICACION = emp.UBICACION.value();
-  n.OFICIO = emp.OFICIO.value();
-  n.TURNO = emp.TURNO.value();
-  n.HORARIO = emp.HORARIO.value();
+  CopyEmployeeDistribution(emp, n);
   n.F_P_LIQ = tables_->cpr.buffer().F_FIN.value();
-  n.NIVEL = emp.NIVEL.value();
-  n.SECCION = emp.SECCION.value();
-  n.SUC_CIA = emp.SUC_CIA.value();
-  n.PROYECTO = emp.PROYECTO.value();
-  n.DIVISION = emp.DIVISION.value();
-  n.SUBDIVISION = emp.SUBDIVISION.value();
-  n.CLASE_EMP = emp.CLASE_EMP.value();
-  n.REL_LABORAL = emp.REL_LABORAL.value();
-  n.REL_SINDICAL = emp.REL_SINDICAL.value();
   const int32_t remembered = module().KORU.ULTIMA_F_P_LIQ.value();
   if (remembered > 0) n.F_P_LIQ = remembered;
   n.F_NOVEDAD = Today();

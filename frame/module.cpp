@@ -69,6 +69,11 @@ void Module::Kill() {
   siblings_.KillAll();
 }
 
+void Module::NoteLogLine(std::string_view line) {
+  std::lock_guard<std::mutex> lock(capture_mutex_);
+  if (capturing_) captured_.emplace_back(Clip(line));
+}
+
 void Module::AddLogLine(std::string_view line) {
   std::string written = AppendProcessLogLine(process_log_, line);
   std::lock_guard<std::mutex> lock(capture_mutex_);

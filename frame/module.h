@@ -84,6 +84,9 @@ class Module {
   // kept for it: modules that share a work folder share the file, and a
   // capture holds only this module's lines.
   void AddLogLine(std::string_view line);
+  // A line a run wrote to the process log through a file of its own: it
+  // counts among the lines an unattended call answers.
+  void NoteLogLine(std::string_view line);
   void StartLogCapture();
   std::vector<std::string> TakeLogCapture();
 

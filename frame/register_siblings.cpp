@@ -1,5 +1,6 @@
 #include "frame/module.h"
 #include "frame/procedures.h"
+#include "platform/siblings/lompa_wincla.h"
 #include "platform/siblings/other_modules.h"
 #include "platform/siblings/selection_list.h"
 #include "platform/siblings/suite_selection_lists.h"
@@ -18,6 +19,11 @@ void RegisterSiblingProcedures(Module& module) {
                                                           context, args);
                                  });
   }
+  // The classification window, for the entity named by its argument.
+  module.procedures().Register(
+      std::string(kWinClaProcedure), [&module](ThreadContext& thread, const ProcedureArgs& args) {
+        LompaWinCla(thread, module.GLO, module.QCL_BUFFER, module.QCL, args.empty() ? "EMP" : args[0]);
+      });
   for (std::string_view name : kOtherModuleProcedures) {
     module.procedures().Register(std::string(name), [name](ThreadContext& thread, const ProcedureArgs&) {
       SayOtherModule(thread, name);

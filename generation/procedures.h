@@ -13,11 +13,14 @@ void RegisterRunListProcedures(Module& module);
 void RegisterAdvanceProcedures(Module& module);
 // The conversion of liquidated movement into novelties.
 void RegisterConversionProcedures(Module& module);
+// The criteria generation window and its policy launcher.
+void RegisterCriteriaProcedures(Module& module);
 
 inline void RegisterGenerationProcedures(Module& module) {
   RegisterRunListProcedures(module);
   RegisterAdvanceProcedures(module);
   RegisterConversionProcedures(module);
+  RegisterCriteriaProcedures(module);
 }
 
 }  // namespace koru

@@ -449,9 +449,6 @@ TEST_F(HttpServerTest, AnUnattendedCallTheHubCouldNotCarryOutAnswersAnErrorWithI
   const std::vector<Case> cases = {
       {"a refused period is the hub's answer", demo, record("03", "02"), http::status::ok,
        "Periodo no encontrado Revise\n"},
-      {"the criteria run is not in this module", demo, record("02", "02"),
-       http::status::internal_server_error,
-       "message without a screen: Atencion: " + std::string(kUnknownProcedureText) + "Vepa:WinNvCrit\n"},
       {"no right to the hub", visita, record("02", "02"), http::status::forbidden,
        "Forbidden: no right to the hub\n"},
   };
@@ -461,6 +458,14 @@ TEST_F(HttpServerTest, AnUnattendedCallTheHubCouldNotCarryOutAnswersAnErrorWithI
     EXPECT_EQ(res.result(), c.status);
     EXPECT_EQ(res.body(), c.body);
   }
+  // A table the hub opens is missing: 500 with the error's lines.
+  {
+    auto conn = db_.Connect();
+    ASSERT_TRUE(conn && conn->Execute("DROP TABLE PTUD"));
+  }
+  auto broken = Send(http::verb::post, "/api/unattended", record("02", "02"), {{"Authorization", demo}});
+  EXPECT_EQ(broken.result(), http::status::internal_server_error);
+  EXPECT_FALSE(broken.body().empty());
 }
 
 TEST_F(HttpServerTest, DemoInitPrintsAGeneratedPasswordOnceThatSignsIn) {

@@ -262,6 +262,9 @@ int RunCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
   serve->add_option("--work", work, "The folder of the clerks' work folders; default the current one");
   serve->add_option("--web", web, "The folder of the page and its files; default ./web (setting KORU_WEB)");
   std::string photos;
+  std::string policies;
+  serve->add_option("--policies", policies,
+                    "The folder of the criteria policy libraries (CODE.so); default none");
   serve->add_option("--photos", photos,
                     "The folder of the employees' photos shown in image controls; default none");
   serve->add_flag("--agreements", serve_options.agreements,
@@ -324,6 +327,7 @@ int RunCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
     }
     serve_options.tls_cert = tls_cert;
     serve_options.tls_key = tls_key;
+    if (!policies.empty()) serve_options.policies = policies;
     return Serve(std::move(serve_options), out, err);
   }
   return kExitUsage;

@@ -1064,6 +1064,7 @@ Response HttpServer::Impl::SignIn(const Request& req, const std::string& address
   clerk->screen->SetPhotoFolder(options_.photos);
   SignInGlobals(*clerk->module, zus);
   if (options_.agreements) clerk->module->GLO.IND_CONVENIO = "1";
+  if (!options_.policies.empty()) clerk->module->GLO.PATHDLL = options_.policies.string();
   // The old sessions of this clerk end before the new module starts its
   // procedures in the same folder.
   for (auto& replaced : clerks_.Add(clerk)) End(replaced);

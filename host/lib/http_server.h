@@ -26,6 +26,9 @@ struct ServerOptions {
   // Whether the payroll works with agreements: every clerk's module starts
   // with GLO:IND_CONVENIO set to 1, as the suite's host sets it.
   bool agreements = false;
+  // The folder of the criteria policy libraries (GLO:PATHDLL of every
+  // clerk's module); empty for none.
+  std::filesystem::path policies;
   std::chrono::milliseconds idle_timeout{30 * 60 * 1000};
   std::chrono::milliseconds idle_check{15 * 1000};  // how often idle clerks are looked for
   int network_threads = 2;

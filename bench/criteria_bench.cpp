@@ -1,0 +1,229 @@
+// Criteria generation over many employees: a type F run (unattended, trace
+// on) and a type N run from days of salary (from the window, trace off),
+// each against the floor of the same novelty rows inserted into NVN by one
+// prepared statement in one transaction, in the same run:
+//   - F: at least 50 % of the floor's rows per second;
+//   - N with days (one salary read per employee, the payroll type read
+//     once): at least 25 %.
+//   criteria_bench [employees] [runs]      (default 50,000 and 3)
+// KORU_BENCH_PG=postgresql://... measures PostgreSQL too, in a schema of its
+// own. A missed target is printed, not an error: the exit status is 1 only
+// when a step could not be measured.
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "bench/bench_support.h"
+#include "frame/module.h"
+#include "generation/batch_control.h"
+#include "generation/win_nv_crit.h"
+#include "host/lib/demo_data.h"
+#include "host/lib/load_module.h"
+#include "host/lib/schema_setup.h"
+#include "model/emp.h"
+#include "model/nvn.h"
+#include "platform/data/column_codec.h"
+#include "platform/runtime/scripted_screen.h"
+
+namespace koru {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr double kFactorTarget = 0.50;
+constexpr double kDaysTarget = 0.25;
+constexpr const char* kConcept = "0011";
+
+void Run(Connection& conn, const std::string& sql) {
+  if (!conn.Execute(sql)) Fail(sql + ": " + conn.error().message);
+}
+
+// The demo company, then `employees` active employees of the administrative
+// payroll (copies of the demo's first employee) with one salary row each.
+void Populate(Connection& conn, size_t employees) {
+  std::string error;
+  if (!CreateSchema(conn, &error) || !LoadDemoData(conn, &error)) Fail(error);
+  const bool sqlite = conn.engine() == Engine::kSqlite;
+  model::EMP emp;
+  std::string columns, copied;
+  for (const Field* f : emp.fields()) {
+    const std::string& name = f->name();
+    columns += (columns.empty() ? "" : ", ") + name;
+    std::string source = name;
+    if (name == "EMPLEADO" || name == "DOCTO_IDENT") source = conn.Placeholder(1);
+    if (name == "APELLIDO") source = conn.Placeholder(2);
+    if (name == "TIPO_NOM" || name == "CLASE_NOM") source = "'01'";
+    if (name == "ESTADO" || name == "CODIGO_B") source = "''";
+    if (!sqlite && source != name) source = "CAST(" + source + " AS VARCHAR)";
+    copied += (copied.empty() ? "" : ", ") + source;
+  }
+  // Only the bench's employees are in the measured payroll.
+  Run(conn, "UPDATE EMP SET ESTADO = 'R' WHERE TIPO_NOM = '01' AND CLASE_NOM = '01'");
+  if (!conn.Begin()) Fail("begin: " + conn.error().message);
+  auto stmt = conn.Prepare("INSERT INTO EMP (" + columns + ") SELECT " + copied +
+                           " FROM EMP WHERE EMPLEADO = '1001'");
+  if (!stmt) Fail("prepare employee copy: " + conn.error().message);
+  for (size_t i = 0; i < employees; ++i) {
+    stmt->Bind(1, Value{"B" + std::to_string(100000 + i)});
+    stmt->Bind(2, Value{"Apellido " + std::to_string((i * 7919) % employees)});
+    if (stmt->Next() == Statement::Step::kError) Fail("employee copy: " + stmt->error().message);
+    stmt->Reset();
+  }
+  Run(conn,
+      "INSERT INTO HSL (EMPLEADO, F_SALARIO, TPSALARIO, SALARIO) SELECT EMPLEADO, '2026-01-01', 'F', 3000 "
+      "FROM EMP "
+      "WHERE EMPLEADO LIKE 'B%'");
+  if (!conn.Commit()) Fail("commit: " + conn.error().message);
+  Run(conn, "DELETE FROM VSV WHERE IDVARIABLE = 'Vepa:CptPropE'");
+  Run(conn,
+      std::string("INSERT INTO VSV (IDVARIABLE, COMPANIA, USUARIO, DESCRIPCION, TIPO, DEFECTO, VALOR) VALUES "
+                  "('Vepa:CptPropE', '01', 'DEMO', 'Concepto', 'Alfanumerica', '', '") +
+          kConcept + "')");
+}
+
+void ClearBatch(Connection& conn) {
+  Run(conn,
+      "DELETE FROM NVN WHERE TIPO_NOM = '01' AND CLASE_NOM = '01' AND ANO = '2026' AND MES = '12' AND "
+      "PERIODO = '02' AND ENVIO = '02'");
+  Run(conn, "DELETE FROM TEV WHERE ENVIO = '02'");
+}
+
+// The floor: one novelty per employee inserted by one prepared statement in
+// one transaction. Rows per second.
+double Floor(Connection& conn, size_t employees) {
+  return InsertFloor(conn, static_cast<int>(employees), [](model::NVN& nvn, int i) {
+    nvn.Clear();
+    StampBatchKeys({"01", "01", "2026", "12", "02", "02"}, nvn);
+    nvn.NUMERO = i;
+    nvn.EMPLEADO = "B" + std::to_string(100000 + i - 1);
+    nvn.CONCEPTO = kConcept;
+    nvn.VALOR = 1500;
+    nvn.OPERACION = " ";
+  });
+}
+
+struct Clerk {
+  std::unique_ptr<Module> module;
+  ScriptedScreen* screen = nullptr;
+};
+
+Clerk SignIn(const std::string& location, const std::filesystem::path& work) {
+  Clerk clerk;
+  auto screen = std::make_unique<ScriptedScreen>(
+      [](const std::string& line) { std::fprintf(stderr, "criteria_bench: screen: %s\n", line.c_str()); },
+      600000);
+  clerk.screen = screen.get();
+  clerk.module = LoadModule(std::move(screen), location, work);
+  clerk.screen->Attach(clerk.module->session());
+  Module& m = *clerk.module;
+  m.ZEB.USUARIO = "DEMO";
+  m.ZEB.GRUPO = "NOMI";
+  m.ZEB.APLICACION = "NOMINA";
+  m.ZEB.CNFOPCION = "1.0";
+  m.ZEB.COMPANIA = "01";
+  m.GLO.USUARIO = "DEMO";
+  m.GLO.COMPANIA = "01";
+  m.GLO.CIAUSR = "01";
+  m.GLO.TIPO_NOM = "01";
+  m.GLO.CLASE_NOM = "01";
+  m.GLO.ANO = "2026";
+  m.GLO.MES = "12";
+  m.GLO.PRD = "02";
+  m.GLO.ENVIO = "02";
+  m.GLO.CONCEPTO = kConcept;
+  return clerk;
+}
+
+long Rows(Connection& conn) {
+  auto stmt = conn.Prepare(
+      "SELECT COUNT(*) FROM NVN WHERE ENVIO = '02' AND TIPO_NOM = '01' AND CLASE_NOM = '01' "
+      "AND ANO = '2026' AND MES = '12' AND PERIODO = '02'");
+  return stmt && stmt->Next() == Statement::Step::kRow ? static_cast<long>(ValueToNumber(stmt->Column(0)))
+                                                       : -1;
+}
+
+// The F run, unattended with the trace on. Rows per second.
+double FactorRun(Clerk& clerk, Connection& conn, size_t employees) {
+  Module& m = *clerk.module;
+  m.ZEB.PROCESO_WEB = "Foxu.exe";
+  m.KORU.PARAM_TIPO = "F";
+  m.KORU.PARAM_VALOR = 10;
+  auto start = Clock::now();
+  m.procedures().Start(m.session(), std::string(kWinNvCritProcedure));
+  if (!clerk.screen->Settle()) Fail("the F run did not end");
+  double seconds = Ms(Clock::now() - start) / 1000;
+  if (Rows(conn) != static_cast<long>(employees))
+    Fail("the F run wrote " + std::to_string(Rows(conn)) + " rows");
+  return employees / seconds;
+}
+
+// The N run from 15 days of salary, from the window with the trace off.
+double DaysRun(Clerk& clerk, Connection& conn, size_t employees) {
+  Module& m = *clerk.module;
+  m.ZEB.PROCESO_WEB = "koru";
+  m.procedures().Start(m.session(), std::string(kWinNvCritProcedure));
+  if (!clerk.screen->Settle()) Fail("the window did not open");
+  if (clerk.screen->Type(std::string(kWinNvCritDays), "15") != "") Fail("days not typed");
+  auto start = Clock::now();
+  clerk.screen->Press(std::string(kWinNvCritAccept));
+  double seconds = Ms(Clock::now() - start) / 1000;
+  while (auto box = clerk.screen->PendingMessage()) clerk.screen->Answer(kButtonOk);
+  clerk.screen->Settle();
+  if (Rows(conn) != static_cast<long>(employees))
+    Fail("the N run wrote " + std::to_string(Rows(conn)) + " rows");
+  return employees / seconds;
+}
+
+void Measure(const BenchDatabase& db, const std::filesystem::path& work, size_t employees, int runs) {
+  auto conn = db.Connect();
+  Populate(*conn, employees);
+  Clerk clerk = SignIn(db.location(), work);
+  std::vector<double> floor, factor, days;
+  for (int r = 0; r < runs; ++r) {
+    ClearBatch(*conn);
+    floor.push_back(Floor(*conn, employees));
+    ClearBatch(*conn);
+    factor.push_back(FactorRun(clerk, *conn, employees));
+    ClearBatch(*conn);
+    days.push_back(DaysRun(clerk, *conn, employees));
+  }
+  double f = Median(factor) / Median(floor), n = Median(days) / Median(floor);
+  std::printf("%-10s %7zu employees  floor %8.0f rows/s\n", db.engine().c_str(), employees, Median(floor));
+  std::printf("%-10s F unattended, trace on   %8.0f rows/s  %5.0f %%  (target %3.0f %%)  %s\n",
+              db.engine().c_str(), Median(factor), f * 100, kFactorTarget * 100,
+              f >= kFactorTarget ? "PASS" : "MISS");
+  std::printf("%-10s N days, window, trace off %8.0f rows/s  %5.0f %%  (target %3.0f %%)  %s\n",
+              db.engine().c_str(), Median(days), n * 100, kDaysTarget * 100,
+              n >= kDaysTarget ? "PASS" : "MISS");
+}
+
+}  // namespace
+}  // namespace koru
+
+int main(int argc, char** argv) {
+  std::setvbuf(stdout, nullptr, _IOLBF, 0);
+  size_t employees = argc > 1 ? std::strtoul(argv[1], nullptr, 10) : 50000;
+  int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
+  std::filesystem::path folder;
+  try {
+    folder = std::filesystem::temp_directory_path() / ("koru-criteria-bench-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder / "sqlite");
+    {
+      auto db = koru::BenchDatabase::Sqlite(folder, "criteria.db");
+      koru::Measure(*db, folder / "sqlite", employees, runs);
+    }
+    if (const char* pg = std::getenv("KORU_BENCH_PG"); pg && *pg) {
+      std::filesystem::create_directories(folder / "pg");
+      auto db = koru::BenchDatabase::Postgres(pg, "koru_critbench_");
+      koru::Measure(*db, folder / "pg", employees, runs);
+    }
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "criteria_bench: %s\n", e.what());
+    std::filesystem::remove_all(folder);
+    return 1;
+  }
+  std::filesystem::remove_all(folder);
+  return 0;
+}

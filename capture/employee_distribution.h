@@ -1,0 +1,34 @@
+// The employee's distribution and classification copied into a novelty:
+// what the novelty form primes and what every generated novelty carries.
+#pragma once
+
+#include "model/emp.h"
+#include "model/nvn.h"
+
+namespace koru {
+
+// Cost centre, department, area, group and subgroup, location, trade, shift
+// and schedule, level, section, branch, project, division and subdivision,
+// employee class, labour and union relation: each from `emp` into `nvn`.
+inline void CopyEmployeeDistribution(const model::EMP& emp, model::NVN& nvn) {
+  nvn.CCOSTO = emp.CCOSTO.value();
+  nvn.DPTO = emp.DPTO.value();
+  nvn.AREA = emp.AREA.value();
+  nvn.GRUPO = emp.GRUPO.value();
+  nvn.SUBGRUPO = emp.SUBGRUPO.value();
+  nvn.UBICACION = emp.UBICACION.value();
+  nvn.OFICIO = emp.OFICIO.value();
+  nvn.TURNO = emp.TURNO.value();
+  nvn.HORARIO = emp.HORARIO.value();
+  nvn.NIVEL = emp.NIVEL.value();
+  nvn.SECCION = emp.SECCION.value();
+  nvn.SUC_CIA = emp.SUC_CIA.value();
+  nvn.PROYECTO = emp.PROYECTO.value();
+  nvn.DIVISION = emp.DIVISION.value();
+  nvn.SUBDIVISION = emp.SUBDIVISION.value();
+  nvn.CLASE_EMP = emp.CLASE_EMP.value();
+  nvn.REL_LABORAL = emp.REL_LABORAL.value();
+  nvn.REL_SINDICAL = emp.REL_SINDICAL.value();
+}
+
+}  // namespace koru
