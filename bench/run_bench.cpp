@@ -59,28 +59,7 @@ void Run(Connection& conn, const std::string& sql) {
 // The floor: the rows inserted into NVN by one prepared statement in one
 // transaction. Rows per second.
 double Floor(Connection& conn, int rows) {
-  model::NVN nvn;
-  std::string names, params;
-  std::vector<const Field*> written;
-  for (const Field* f : nvn.fields()) {
-    if (f == &nvn.CNSNVN) continue;
-    written.push_back(f);
-    names += (names.empty() ? "" : ", ") + f->name();
-    params += (params.empty() ? "" : ", ") + conn.Placeholder(static_cast<int>(written.size()));
-  }
-  auto start = Clock::now();
-  if (!conn.Begin()) Fail("BEGIN: " + conn.error().message);
-  auto insert = conn.Prepare("INSERT INTO NVN (" + names + ") VALUES (" + params + ")");
-  if (!insert) Fail("floor insert: " + conn.error().message);
-  for (int i = 1; i <= rows; ++i) {
-    FillNovelty(nvn, Batch("01"), i);
-    for (size_t c = 0; c < written.size(); ++c)
-      insert->Bind(static_cast<int>(c + 1), ToColumnValue(*written[c], nvn.IsKeyComponent(written[c])));
-    if (insert->Next() == Statement::Step::kError) Fail("floor insert: " + insert->error().message);
-    insert->Reset();
-  }
-  if (!conn.Commit()) Fail("COMMIT: " + conn.error().message);
-  return rows / (Ms(Clock::now() - start) / 1000);
+  return InsertFloor(conn, rows, [](model::NVN& nvn, int i) { FillNovelty(nvn, Batch("01"), i); });
 }
 
 struct RunFigures {

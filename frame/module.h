@@ -83,6 +83,8 @@ class Module {
   // kept for it: modules that share a work folder share the file, and a
   // capture holds only this module's lines.
   void AddLogLine(std::string_view line);
+  // Adds the lines in order, the log opened once for them all.
+  void AddLogLines(const std::vector<std::string>& lines);
   void StartLogCapture();
   std::vector<std::string> TakeLogCapture();
 

@@ -1,5 +1,6 @@
 #include "transfers/criteria_window.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "frame/run_log.h"

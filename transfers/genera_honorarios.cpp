@@ -7,7 +7,6 @@
 #include <unordered_set>
 
 #include "capture/employee_lists.h"
-#include "frame/run_log.h"
 #include "frame/sql_stop.h"
 #include "frame/thread_table.h"
 #include "generation/batch_control.h"
@@ -111,13 +110,20 @@ class FeeRun {
         settings_(settings),
         conn_(conn),
         tables_(window.module(), window.thread(), conn),
-        log_(window.module(), window.thread()),
         staged_(conn, nvn_, status_) {}
+
+  ~FeeRun() { Flush(); }
 
   bool Run();
 
  private:
-  void Log(const std::string& line) { log_.Add(line); }
+  // The lines of the rows between two turns are written together, the log
+  // opened once for them.
+  void Log(std::string line) { pending_.push_back(std::move(line)); }
+  void Flush() {
+    module_.AddLogLines(pending_);
+    pending_.clear();
+  }
   bool PeriodExists();
   bool LoadPaid();
   // One payment row of the list: its fee and withholding, or its log lines.
@@ -136,7 +142,7 @@ class FeeRun {
   OwnTable<model::EMPM> empm_{tables_};
   OwnTable<model::EMP> emp_{tables_};
   OwnTable<model::CPR> cpr_{tables_};
-  RunLog log_;
+  std::vector<std::string> pending_;
   model::NVN nvn_;
   ErrorStatus status_;
   StagedRun staged_;
@@ -318,6 +324,7 @@ bool FeeRun::Run() {
   if (settings_.trace != 0) Log(std::string(kTraceLine) + statement);
   FileManager& payments = empp_.file();
   if (!LoadPaid()) {
+    Flush();
     payments.status() = status_;
     return !StopOnSqlError(window_, window_.key(), payments.status(), kPaidSql, {.between = kStopBetween});
   }
@@ -332,8 +339,10 @@ bool FeeRun::Run() {
     ErrorStatus count_status;
     total = ReadSum(conn_, std::string(kCount) + PaymentsCondition(glo_), {}, count_status);
   }
-  if (!payments.SetSql(statement))
+  if (!payments.SetSql(statement)) {
+    Flush();
     return !StopOnSqlError(window_, window_.key(), payments.status(), statement, {.between = kStopBetween});
+  }
   long counter = 0, rows = 0;
   int step;
   while ((step = payments.Next()) == kLevelBenign) {
@@ -342,6 +351,7 @@ bool FeeRun::Run() {
       counter = 0;
       glo_.TREG = total > 0 ? static_cast<int32_t>(rows * 100 / total) : 0;
       progress.Show(glo_.TREG.value(), Clip(glo_.NMBEMP.value()));
+      Flush();
       if (!progress.Yield()) {
         payments.EndSql();
         staged_.Discard();
@@ -352,6 +362,7 @@ bool FeeRun::Run() {
     Payment();
   }
   payments.EndSql();
+  Flush();
   if (step == kLevelFatal) {
     staged_.Discard();
     return !StopOnSqlError(window_, window_.key(), payments.status(), statement, {.between = kStopBetween});
