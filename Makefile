@@ -54,6 +54,7 @@ bench: deps
 	@cmake --build $(BUILD)-bench -j $(JOBS) --target confirmation_list_bench && $(BUILD)-bench/bench/confirmation_list_bench
 	@cmake --build $(BUILD)-bench -j $(JOBS) --target run_bench && $(BUILD)-bench/bench/run_bench
 	@cmake --build $(BUILD)-bench -j $(JOBS) --target concept_variables_bench && $(BUILD)-bench/bench/concept_variables_bench
+	@cmake --build $(BUILD)-bench -j $(JOBS) --target fee_run_bench && $(BUILD)-bench/bench/fee_run_bench
 	@cmake --build $(BUILD)-bench -j $(JOBS) --target unattended_bench && $(BUILD)-bench/bench/unattended_bench
 	@cmake --build $(BUILD)-bench -j $(JOBS) --target advances_bench && $(BUILD)-bench/bench/advances_bench
 	@cmake --build $(BUILD)-bench -j $(JOBS) --target conversion_bench && $(BUILD)-bench/bench/conversion_bench

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/demo_clerk.h"
 #include "frame/module.h"
 #include "generation/win_slc_emp_f.h"
 #include "host/lib/demo_data.h"
@@ -84,24 +85,9 @@ void Populate(const std::string& location, size_t employees) {
 // window, in milliseconds; `listed` gets the rows of the last opening.
 double MeasureOpening(const std::string& location, const std::filesystem::path& work, int runs,
                       size_t* listed) {
-  int failures = 0;
-  auto screen = std::make_unique<ScriptedScreen>(
-      [&failures](const std::string& line) {
-        ++failures;
-        std::fprintf(stderr, "confirmation_list_bench: screen: %s\n", line.c_str());
-      },
-      60000);
-  ScriptedScreen* scripted = screen.get();
-  std::unique_ptr<Module> module = LoadModule(std::move(screen), location, work);
-  scripted->Attach(module->session());
-  module->ZEB.USUARIO = "DEMO";
-  module->ZEB.GRUPO = "NOMI";
-  module->ZEB.APLICACION = "NOMINA";
-  module->ZEB.CNFOPCION = "1.0";
-  module->ZEB.COMPANIA = "01";
-  module->GLO.USUARIO = "DEMO";
-  module->GLO.COMPANIA = "01";
-  module->GLO.CIAUSR = "01";
+  std::unique_ptr<DemoClerk> clerk = LoadDemoClerk(location, work, "confirmation_list_bench", 60000);
+  std::unique_ptr<Module>& module = clerk->module;
+  ScriptedScreen* scripted = clerk->screen;
   std::vector<double> times;
   for (int r = 0; r < runs; ++r) {
     auto start = Clock::now();
@@ -113,7 +99,7 @@ double MeasureOpening(const std::string& location, const std::filesystem::path& 
     *listed = list->RowCount();
     if (scripted->Press(kWinSlcEmpFCancel) != "") Fail("the list did not close");
   }
-  if (failures) Fail("the screen reported failures");
+  if (clerk->failures) Fail("the screen reported failures");
   std::sort(times.begin(), times.end());
   return times[times.size() / 2];
 }

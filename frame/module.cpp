@@ -80,6 +80,13 @@ void Module::AddLogLine(std::string_view line) {
   if (capturing_) captured_.push_back(std::move(written));
 }
 
+void Module::AddLogLines(const std::vector<std::string>& lines) {
+  if (lines.empty()) return;
+  std::vector<std::string> written = AppendProcessLogLines(process_log_, lines);
+  std::lock_guard<std::mutex> lock(capture_mutex_);
+  if (capturing_) captured_.insert(captured_.end(), written.begin(), written.end());
+}
+
 void Module::StartLogCapture() {
   std::lock_guard<std::mutex> lock(capture_mutex_);
   capturing_ = true;

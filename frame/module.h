@@ -87,6 +87,8 @@ class Module {
   // A line a run wrote to the process log through a file of its own: it
   // counts among the lines an unattended call answers.
   void NoteLogLine(std::string_view line);
+  // Adds the lines in order, the log opened once for them all.
+  void AddLogLines(const std::vector<std::string>& lines);
   void StartLogCapture();
   std::vector<std::string> TakeLogCapture();
 

@@ -1,12 +1,16 @@
 #include "frame/process_log.h"
 
+#include <cstdio>
+
 #include "model/rru.h"
 #include "platform/data/text_file.h"
+#include "platform/runtime/strings.h"
 
 namespace koru {
 
-std::string AppendProcessLogLine(const std::filesystem::path& log, std::string_view line,
-                                 long long rotate_bytes) {
+std::vector<std::string> AppendProcessLogLines(const std::filesystem::path& log,
+                                               const std::vector<std::string>& lines,
+                                               long long rotate_bytes) {
   model::RRU rru;
   ErrorStatus status;
   TextFile file(rru, status, /*trim_lines=*/true);
@@ -17,11 +21,28 @@ std::string AppendProcessLogLine(const std::filesystem::path& log, std::string_v
     std::error_code ec;
     std::filesystem::rename(log, old, ec);
   }
-  rru.LINEA = line;
-  file.Append();
-  std::string kept = rru.LINEA.value();
-  kept.erase(kept.find_last_not_of(' ') + 1);
-  return kept;
+  // Each line as the log's one field holds it (cut at its width, without
+  // trailing blanks), written in Latin-1 with its line end, all in one write.
+  const size_t width = file.width();
+  std::vector<std::string> written;
+  written.reserve(lines.size());
+  std::string bytes;
+  for (const std::string& line : lines) {
+    std::string kept = Clip(Utf8Prefix(line, width));
+    bytes += Utf8ToLatin1(kept);
+    bytes += "\r\n";
+    written.push_back(std::move(kept));
+  }
+  if (std::FILE* out = std::fopen(log.string().c_str(), "ab")) {
+    std::fwrite(bytes.data(), 1, bytes.size(), out);
+    std::fclose(out);
+  }
+  return written;
+}
+
+std::string AppendProcessLogLine(const std::filesystem::path& log, std::string_view line,
+                                 long long rotate_bytes) {
+  return AppendProcessLogLines(log, {std::string(line)}, rotate_bytes).front();
 }
 
 void ResetProcessLog(const std::filesystem::path& log) {

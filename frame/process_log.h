@@ -21,6 +21,11 @@ inline constexpr std::string_view kProcessLogOldSuffix = ".1";
 // written is not retried (the log reports nothing to the module).
 std::string AppendProcessLogLine(const std::filesystem::path& log, std::string_view line,
                                  long long rotate_bytes = kProcessLogRotateBytes);
+// Adds the lines in order with the log opened once (a long run's lines of
+// many rows); answers them as AppendProcessLogLine does.
+std::vector<std::string> AppendProcessLogLines(const std::filesystem::path& log,
+                                               const std::vector<std::string>& lines,
+                                               long long rotate_bytes = kProcessLogRotateBytes);
 // Empties the log: removes the file and creates it again.
 void ResetProcessLog(const std::filesystem::path& log);
 // The size of the log in bytes; 0 when there is none.

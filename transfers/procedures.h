@@ -10,10 +10,13 @@ class Module;
 void RegisterTransferProcedures(Module& module);
 // The concept groupings.
 void RegisterGroupingProcedures(Module& module);
+// The criteria windows of transfers and fees, with the fee run.
+void RegisterCriteriaWindowProcedures(Module& module);
 
 inline void RegisterTransfersProcedures(Module& module) {
   RegisterTransferProcedures(module);
   RegisterGroupingProcedures(module);
+  RegisterCriteriaWindowProcedures(module);
 }
 
 }  // namespace koru
