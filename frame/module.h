@@ -106,6 +106,10 @@ class Module {
   Queue QDTUP{QDTUP_BUFFER};
   model::SELFSV SELFSV;
   Queue QLOC{QLOC_BUFFER};
+  // What QLOC was last built from (payroll context, GLO:FILTRADO and
+  // FILTRO_DTRV): the employee list of transfers builds it again when its
+  // caller's differ.
+  std::string QLOC_BUILT_FROM;
 
   // The module's own objects, in the order they are made, and the references
   // in force (the host may replace them through Init).

@@ -10,10 +10,13 @@ class Module;
 void RegisterTransferProcedures(Module& module);
 // The concept groupings.
 void RegisterGroupingProcedures(Module& module);
+// The novelty browses of transfers and fees, and the employee list of transfers.
+void RegisterNoveltyBrowseProcedures(Module& module);
 
 inline void RegisterTransfersProcedures(Module& module) {
   RegisterTransferProcedures(module);
   RegisterGroupingProcedures(module);
+  RegisterNoveltyBrowseProcedures(module);
 }
 
 }  // namespace koru
