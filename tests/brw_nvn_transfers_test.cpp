@@ -29,7 +29,7 @@ class NoveltyBrowseTest : public testing::TransferFixture {
     SetHubContext();
     // The employee list chooses `employee_`, or cancels when it is empty.
     module_->procedures().Register("JU2:SLCEMPN", [this](ThreadContext& t, const ProcedureArgs&) {
-      calls_.push_back({"JU2:SLCEMPN"});
+      calls_.push_back({"JU2:SLCEMPN", t.GlobalRequest, "", ""});
       t.GlobalResponse = response::kCancelled;
       auto* emp = dynamic_cast<model::EMP*>(module_->siblings().buffers().Find(t, "EMP"));
       if (employee_.empty() || !emp) return;
@@ -38,7 +38,7 @@ class NoveltyBrowseTest : public testing::TransferFixture {
     });
     // The grouping list leaves a row of the recording grouping.
     module_->procedures().Register("Kapu:BrwCAD", [this](ThreadContext& t, const ProcedureArgs&) {
-      calls_.push_back({"Kapu:BrwCAD"});
+      calls_.push_back({"Kapu:BrwCAD", t.GlobalRequest, "", ""});
       t.GlobalResponse = response::kCancelled;
       auto* cad = dynamic_cast<model::CAD*>(module_->siblings().buffers().Find(t, "CAD"));
       if (concept_.empty() || !cad) return;
