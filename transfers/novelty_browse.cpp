@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "capture/list_export.h"
+#include "capture/novelty_period.h"
 #include "frame/secured_window.h"
 #include "frame/thread_table.h"
 #include "model/cad.h"
@@ -23,6 +24,7 @@
 #include "platform/dufe/ogencns.h"
 #include "platform/runtime/strings.h"
 #include "transfers/brw_cad.h"
+#include "transfers/context_period.h"
 #include "transfers/novelty_cells.h"
 #include "transfers/run_window.h"
 
@@ -137,7 +139,6 @@ class NoveltyWindow final : public SecuredWindow {
  private:
   friend class NoveltyList;
   void DefineWindow();
-  void ReadPeriod();
   void AddOrders();
   void SetViewFilter();
   Field& Source(std::string_view name);
@@ -197,12 +198,8 @@ void NoveltyList::PrimeRecord() {
   BrowseClass::PrimeRecord();
   model::NVN& n = owner_.nvn_.buffer();
   const model::GLO& g = owner_.module().GLO;
-  n.TIPO_NOM = g.TIPO_NOM.value();
-  n.CLASE_NOM = g.CLASE_NOM.value();
+  SetNoveltyPeriod(n, g);
   n.ENVIO = g.ENVIO.value();
-  n.ANO = g.ANO.value();
-  n.MES = g.MES.value();
-  n.PERIODO = g.PRD.value();
   n.OPERACION.MarkNotNull();
   if (n.OPERACION.value().empty()) n.OPERACION = " ";
   n.NUMERO = owner_.number_;
@@ -326,20 +323,6 @@ void NoveltyWindow::DefineWindow() {
   }
 }
 
-void NoveltyWindow::ReadPeriod() {
-  // The period row of the payroll context in force.
-  model::CPR& cpr = cpr_.buffer();
-  const model::GLO& g = module().GLO;
-  cpr.Clear();
-  cpr.TIPO_NOM = g.TIPO_NOM.value();
-  cpr.CLASE_NOM = g.CLASE_NOM.value();
-  cpr.ANO = g.ANO.value();
-  cpr.MES = g.MES.value();
-  cpr.PERIODO = g.PRD.value();
-  if (cpr_.file().TryFetch(cpr.CPRLLAVE) != kLevelBenign) cpr.Clear();
-  state_.period = {cpr.F_INI.value(), cpr.F_FIN.value()};
-}
-
 void NoveltyWindow::AddOrders() {
   model::NVN& n = nvn_.buffer();
   model::GLO& g = module().GLO;
@@ -395,7 +378,7 @@ int NoveltyWindow::Init() {
   DefineWindow();
   CancelControl = Feq(kClose);
   if (OpenTables(tables_) != kLevelBenign) return kLevelFatal;
-  ReadPeriod();
+  state_.period = ReadContextPeriod(cpr_, module().GLO);
   cell_tables_.grouping = RecordingGrouping(module(), tables_.connection(), thread().errors());
 
   browse_.Init(kList, queue_, nvn_.file());

@@ -5,6 +5,9 @@
 // Each browse fixes its key, title, columns and first tab's order.
 #pragma once
 
+#include <array>
+#include <cstddef>
+#include <iterator>
 #include <span>
 #include <string_view>
 
@@ -26,6 +29,44 @@ struct NoveltyBrowseColumn {
 };
 
 inline constexpr std::string_view kEmployeeNameSource = "GLO:APENMB";
+
+// The columns both browses show first and last; the fee browse has its
+// contract and subject between them.
+inline constexpr NoveltyBrowseColumn kNoveltyLeadColumns[] = {
+    {"Empleado", "", "@s12", 50, Alignment::kLeft, "EMPLEADO"},
+    {"Apellidos   Nombre", "", "@s35", 120, Alignment::kLeft, kEmployeeNameSource},
+    {"del Periodo", "", "@d6.", 44, Alignment::kRight, "F_P_LIQ"},
+    {"Cpto", "", "@s4", 22, Alignment::kLeft, "CONCEPTO"},
+    {"Horas", "", "@n-9.2", 40, Alignment::kRight, "HORAS"},
+    {"Valor", "", "@n-15.2", 60, Alignment::kRight, "VALOR"},
+    {"Centro de Costo", "", "@s20", 60, Alignment::kLeft, "CCOSTO"},
+    {"Ubicacion Geografica", "", "@s16", 60, Alignment::kLeft, "UBICACION"},
+    {"Oficio", "", "@s12", 50, Alignment::kLeft, "OFICIO"},
+    {"Departamento", "", "@s20", 60, Alignment::kLeft, "DPTO"},
+    {"Area", "", "@s20", 60, Alignment::kLeft, "AREA"},
+    {"Grupo", "", "@s16", 50, Alignment::kLeft, "GRUPO"},
+    {"Subgrupo", "", "@s16", 50, Alignment::kLeft, "SUBGRUPO"},
+    {"Seccion", "", "@s16", 50, Alignment::kLeft, "SECCION"},
+    {"Sucursal", "", "@s16", 50, Alignment::kLeft, "SUC_CIA"},
+    {"Proyecto", "", "@s20", 60, Alignment::kLeft, "PROYECTO"},
+};
+inline constexpr NoveltyBrowseColumn kNoveltyTrailColumns[] = {
+    {"Grabación", "Fechas", "@d6.", 44, Alignment::kRight, "F_NOVEDAD"},
+    {"Envío", "", "@s2", 20, Alignment::kLeft, "ENVIO"},
+};
+
+// The lead columns, `middle`, then the trailing ones.
+template <size_t N>
+constexpr std::array<NoveltyBrowseColumn,
+                     std::size(kNoveltyLeadColumns) + N + std::size(kNoveltyTrailColumns)>
+NoveltyColumns(const std::array<NoveltyBrowseColumn, N>& middle) {
+  std::array<NoveltyBrowseColumn, std::size(kNoveltyLeadColumns) + N + std::size(kNoveltyTrailColumns)> all{};
+  size_t i = 0;
+  for (const NoveltyBrowseColumn& c : kNoveltyLeadColumns) all[i++] = c;
+  for (const NoveltyBrowseColumn& c : middle) all[i++] = c;
+  for (const NoveltyBrowseColumn& c : kNoveltyTrailColumns) all[i++] = c;
+  return all;
+}
 
 struct NoveltyBrowseVariant {
   std::string_view key;  // the procedure key

@@ -25,6 +25,7 @@
 #include "platform/classlib/edit_calendar_class.h"
 #include "platform/classlib/edit_entry_class.h"
 #include "platform/classlib/edit_lookup_class.h"
+#include "transfers/context_period.h"
 #include "transfers/structure_values.h"
 
 namespace koru {
@@ -39,15 +40,9 @@ inline constexpr std::string_view kNoveltyCheckCaption = "Revise";
 // The refusal of a row whose employee is not in the employee table.
 inline constexpr std::string_view kUnknownEmployeeText = "El empleado no existe: ";
 
-// The start and end of the payroll period in force (day numbers, 0 = none).
-struct NoveltyPeriod {
-  int32_t start = 0;
-  int32_t end = 0;
-};
-
 // The state the cells share with the row editor for the life of a browse.
 struct NoveltyRowState {
-  NoveltyPeriod period;
+  PeriodDates period;  // of the payroll context
   // The liquidation date of the last completed row; 0 until one completes.
   int32_t last_liquidation = 0;
 };

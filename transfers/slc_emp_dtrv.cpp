@@ -13,6 +13,7 @@
 #include "model/wdum.h"
 #include "platform/dufe/fnsqlfmt.h"
 #include "platform/runtime/strings.h"
+#include "transfers/context_period.h"
 #include "transfers/run_window.h"
 
 namespace koru {
@@ -124,17 +125,7 @@ int EmployeeListWindow::Init() {
   DefineWindow();
   CancelControl = Feq(kClose);
   if (OpenTables(tables_) != kLevelBenign) return kLevelFatal;
-  // The period of the payroll context in force.
-  model::CPR& cpr = cpr_.buffer();
-  const model::GLO& g = module().GLO;
-  cpr.Clear();
-  cpr.TIPO_NOM = g.TIPO_NOM.value();
-  cpr.CLASE_NOM = g.CLASE_NOM.value();
-  cpr.ANO = g.ANO.value();
-  cpr.MES = g.MES.value();
-  cpr.PERIODO = g.PRD.value();
-  if (cpr_.file().TryFetch(cpr.CPRLLAVE) != kLevelBenign) cpr.Clear();
-
+  ReadContextPeriod(cpr_, module().GLO);
   Window& w = window();
   w.Open();
   ApplyControlSecurity();
