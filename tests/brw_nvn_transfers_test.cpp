@@ -2,8 +2,8 @@
 // batch "01": the rows of the context, new rows numbered and filled by the
 // employee cell, the period test of the liquidation date and its carry to
 // the next row, the lookups of the concept, structure and trade cells, the
-// refusal of rows whose employee or concept does not exist, the rights,
-// and a numbering failure.
+// refusal of rows whose employee or concept does not exist, the rights, a
+// numbering failure and self-service rules that cannot be read.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -254,6 +254,13 @@ TEST_F(NoveltyBrowseTest, ANumberingFailureIsToldAndStartsNoRow) {
   EXPECT_TRUE(!cell || cell->hidden());
   EXPECT_EQ(Stored(), before);
   EXPECT_NE(screen_->FindWindow(kFeeTitle), nullptr);
+}
+
+TEST_F(NoveltyBrowseTest, SelfServiceRulesThatCannotBeReadShowNoRow) {
+  Sql("DROP TABLE ASV");
+  Open("Koru:BrwNVNDTRV");
+  ASSERT_NE(screen_->FindWindow(kTransferTitle), nullptr);
+  EXPECT_TRUE(Page().empty());
 }
 
 }  // namespace
