@@ -55,6 +55,7 @@ bench: deps
 	@cmake --build $(BUILD)-bench -j $(JOBS) --target run_bench && $(BUILD)-bench/bench/run_bench
 	@cmake --build $(BUILD)-bench -j $(JOBS) --target concept_variables_bench && $(BUILD)-bench/bench/concept_variables_bench
 	@cmake --build $(BUILD)-bench -j $(JOBS) --target unattended_bench && $(BUILD)-bench/bench/unattended_bench
+	@cmake --build $(BUILD)-bench -j $(JOBS) --target transfer_list_bench && $(BUILD)-bench/bench/transfer_list_bench
 
 format:
 	@git ls-files '*.cpp' '*.h' | xargs clang-format -i
