@@ -59,6 +59,7 @@ bench: deps
 	@cmake --build $(BUILD)-bench -j $(JOBS) --target advances_bench && $(BUILD)-bench/bench/advances_bench
 	@cmake --build $(BUILD)-bench -j $(JOBS) --target conversion_bench && $(BUILD)-bench/bench/conversion_bench
 	@cmake --build $(BUILD)-bench -j $(JOBS) --target criteria_bench && $(BUILD)-bench/bench/criteria_bench
+	@cmake --build $(BUILD)-bench -j $(JOBS) --target transfer_list_bench && $(BUILD)-bench/bench/transfer_list_bench
 
 format:
 	@git ls-files '*.cpp' '*.h' | xargs clang-format -i

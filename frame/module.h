@@ -116,6 +116,10 @@ class Module {
   // type (equal types in load order); GLO:N_CPT counts them.
   model::TAB_C TAB_C_BUFFER;
   Queue TAB_C{TAB_C_BUFFER};
+  // What QLOC was last built from (payroll context, GLO:FILTRADO and
+  // FILTRO_DTRV): the employee list of transfers builds it again when its
+  // caller's differ.
+  std::string QLOC_BUILT_FROM;
 
   // The module's own objects, in the order they are made, and the references
   // in force (the host may replace them through Init).

@@ -165,8 +165,7 @@ void GroupingWindow::DefineWindow() {
 
 int GroupingWindow::Init() {
   Connection& conn = tables_.connection();
-  grouping_ = LEERVSV(conn, ModuleVariableOwner(module()), kGroupingKey, kGroupingDescription, kGroupingType,
-                      kGroupingDefault, thread().errors());
+  grouping_ = RecordingGrouping(module(), conn, thread().errors());
   int level = CheckRights();
   if (level != kLevelBenign) return level;
   DefineWindow();
@@ -216,6 +215,11 @@ int GroupingWindow::Init() {
 }
 
 }  // namespace
+
+std::string RecordingGrouping(Module& module, Connection& conn, ErrorStatus& status) {
+  return LEERVSV(conn, ModuleVariableOwner(module), kGroupingKey, kGroupingDescription, kGroupingType,
+                 kGroupingDefault, status);
+}
 
 void KapuBrwCAD(Module& module, ThreadContext& thread) { RunWindow<GroupingWindow>(module, thread); }
 

@@ -12,11 +12,14 @@ void RegisterTransferProcedures(Module& module);
 void RegisterGroupingProcedures(Module& module);
 // The criteria windows of transfers and fees, with the fee run.
 void RegisterCriteriaWindowProcedures(Module& module);
+// The novelty browses of transfers and fees, and the employee list of transfers.
+void RegisterNoveltyBrowseProcedures(Module& module);
 
 inline void RegisterTransfersProcedures(Module& module) {
   RegisterTransferProcedures(module);
   RegisterGroupingProcedures(module);
   RegisterCriteriaWindowProcedures(module);
+  RegisterNoveltyBrowseProcedures(module);
 }
 
 }  // namespace koru

@@ -19,6 +19,10 @@
     closeWindow: 0x201,
   };
   const KEY = { shift: 0x100, ctrl: 0x200, alt: 0x400, f1: 0x70, insert: 0x2d, del: 0x2e, esc: 0x1b };
+  // The keys of the row editor of a list edited in place, and the labels of
+  // its cell editors.
+  const EDIT_KEY = { Tab: 0x09, Enter: 0x0d, ArrowUp: 0x26, ArrowDown: 0x28 };
+  const CELL_EDITOR = /^\?EIP:/;
   // The event the host posts to show a hidden window again (the menu tree).
   const SHOW_WINDOW_EVENT = 99999;
   // The toolkit's own actions of the frame's menus, carried out here.
@@ -710,6 +714,7 @@
     redraw(w, data, previous);
     alignFields(w.body);
     for (const canvas of w.body.querySelectorAll(".canvas")) arrangeCanvas(canvas);
+    placeCellEditors(w);
     // A window whose controls reach past its size grows to show them (up to
     // the desktop's size; beyond it the window scrolls).
     if (w.body.scrollHeight > w.body.clientHeight + 1) w.body.style.height = w.body.scrollHeight + "px";
@@ -825,6 +830,48 @@
     // beside them.
     else if (c.kind === "prompt" || c.kind === "string" || c.kind === "check" || c.kind === "radio")
       e.style.height = Math.round(LINE_DU * DU_Y) + "px";
+  }
+
+  // The cell editors of a list edited in place stand over their cell as the
+  // list draws it (its columns grow to their cells, its headings may take
+  // two lines): the entry fills the cell, its buttons sit at its right end.
+  function placeCellEditors(w) {
+    const byCell = new Map();
+    for (const c of w.data.controls || []) {
+      if (!c.cell || c.hidden) continue;
+      const key = c.cell.list + "/" + c.cell.row + "/" + c.cell.column;
+      if (!byCell.has(key)) byCell.set(key, []);
+      byCell.get(key).push(c);
+    }
+    for (const editors of byCell.values()) {
+      const { list, row, column } = editors[0].cell;
+      const listData = (w.data.controls || []).find((x) => x.id === list);
+      const rows = w.body.querySelectorAll('[data-control="' + list + '"] tbody tr:not(.spacer)');
+      const tr = listData ? rows[row - (listData.first_row || 1)] : null;
+      const td = tr && tr.children[column - 1];
+      if (!td) continue;
+      const cell = td.getBoundingClientRect();
+      let right = cell.right;
+      for (const c of editors.slice().reverse()) {
+        const e = w.body.querySelector('[data-control="' + c.id + '"]');
+        const parent = e && e.offsetParent;
+        if (!parent) continue;
+        const origin = parent.getBoundingClientRect();
+        const left = (x) => x - origin.left + parent.scrollLeft - parent.clientLeft;
+        const top = cell.top - origin.top + parent.scrollTop - parent.clientTop;
+        e.classList.add("cell-editor");
+        e.style.top = Math.round(top) + "px";
+        e.style.height = Math.round(cell.height) + "px";
+        if (c.kind === "button") {
+          const width = Math.max(e.offsetWidth, 16);
+          right -= width;
+          e.style.left = Math.round(left(right)) + "px";
+        } else {
+          e.style.left = Math.round(left(cell.left)) + "px";
+          e.style.width = Math.max(16, Math.round(right - cell.left)) + "px";
+        }
+      }
+    }
   }
 
   // The kinds that sit on one line of a placed window.
@@ -1732,8 +1779,33 @@
     }
   }
 
+  // In a cell editor of a list edited in place, Tab, Shift+Tab, Enter and
+  // the up and down arrows are the row editor's keys: the typed text is
+  // accepted and the key goes to the window, which moves the editor or
+  // completes the row. Answers whether the key was sent.
+  function cellEditorKey(ev, w) {
+    const base = EDIT_KEY[ev.key];
+    if (base === undefined || ev.ctrlKey || ev.altKey || ev.metaKey) return false;
+    if (ev.shiftKey && ev.key !== "Tab") return false;
+    const holder = document.activeElement && w.body.contains(document.activeElement)
+      ? document.activeElement.closest("[data-control]")
+      : null;
+    const id = holder ? Number(holder.dataset.control) : 0;
+    const c = id ? (w.data.controls || []).find((x) => x.id === id) : null;
+    if (!c || !CELL_EDITOR.test(c.label || "")) return false;
+    const code = base + (ev.shiftKey ? KEY.shift : 0);
+    if (!(w.data.alerts || []).includes(code)) return false;
+    ev.preventDefault();
+    ev.stopPropagation();
+    const control = acceptTyped(w);
+    send({ type: "key", window: w.data.id, control, keycode: code });
+    return true;
+  }
+
   function onKeyDown(ev) {
     if (state.messages.size || $("desktop").hidden) return;
+    const front = activeWindow();
+    if (front && cellEditorKey(ev, front)) return;
     if (ev.key === "Tab" && !ev.ctrlKey && !ev.altKey) keepTabInWindow(ev);
     const code = keycodeOf(ev);
     if (!code) return;

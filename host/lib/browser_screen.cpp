@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "frame/voxu_mnu.h"
+#include "platform/classlib/edit_class.h"
 
 namespace koru {
 namespace {
@@ -105,6 +106,7 @@ json ControlJson(const Window& w, const Control& c, const std::filesystem::path&
     j["true_value"] = c.true_value;
     j["false_value"] = c.false_value;
   }
+  if (c.cell.list != 0) j["cell"] = {{"list", c.cell.list}, {"row", c.cell.row}, {"column", c.cell.column}};
   if (c.kind() == ControlKind::kImage) j["url"] = BrowserScreen::PhotoUrl(photos, c.text);
   // A menu or item of the toolkit's own (the window list, arranging the
   // windows, the clipboard) is carried out by the browser.
@@ -338,7 +340,10 @@ std::string DeliverTo(Window& w, const std::string& type, const json& m) {
 json AlertKeys(const Window& w) {
   std::vector<int> keys;
   for (int k = key::kF1; k <= key::kF12; ++k) keys.push_back(k);
-  for (int k : {key::kInsert, key::kDelete, key::kEsc}) keys.push_back(k);
+  // Tab, Enter and the up and down arrows: the keys of a list's row editor.
+  for (int k :
+       {key::kInsert, key::kDelete, key::kEsc, key::kTab, key::kEnter, edit_key::kUp, edit_key::kDown})
+    keys.push_back(k);
   std::vector<int> typed;
   for (int k = 'A'; k <= 'Z'; ++k) typed.push_back(k);
   for (int k = '0'; k <= '9'; ++k) typed.push_back(k);

@@ -43,10 +43,12 @@ void EditClass::Show(size_t row) {
     c->SetHidden(false);
     c->x = x;
     c->y = y;
+    c->cell = {list_->id(), row, column_};
   }
   if (Control* c = control()) {
     c->use = field_;
     c->picture = picture_;
+    if (column_ >= 1 && column_ <= list_->columns.size()) c->width = list_->columns[column_ - 1].width;
   }
   Display();
 }

@@ -93,6 +93,12 @@ class Control {
   int x = 0, y = 0, width = 0, height = 0;
   // Properties set by number that have no named member.
   std::map<int, std::string> numbered;
+  // A cell editor of a list edited in place stands over this cell: the
+  // list's id, the row (from 1) and the column (from 1); list 0 otherwise.
+  struct Cell {
+    int list = 0;
+    size_t row = 0, column = 0;
+  } cell;
 
   // The value: a field shown through a picture ("@s20"). The control's
   // `value_text` is what the clerk sees and types.

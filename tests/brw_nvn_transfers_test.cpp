@@ -1,0 +1,267 @@
+// The novelty browses of transfers and fees over the demo's open period and
+// batch "01": the rows of the context, new rows numbered and filled by the
+// employee cell, the period test of the liquidation date and its carry to
+// the next row, the lookups of the concept, structure and trade cells, the
+// refusal of rows whose employee or concept does not exist, the rights, a
+// numbering failure and self-service rules that cannot be read.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "fixtures/transfer_fixture.h"
+#include "model/cad.h"
+#include "model/emp.h"
+#include "platform/classlib/edit_class.h"
+
+namespace koru {
+namespace {
+
+constexpr std::string_view kFeeTitle = "Consulta de Novedades de Honorarios";
+constexpr std::string_view kTransferTitle = "Consulta de Novedades de Traslados";
+constexpr std::string_view kContext =
+    "TIPO_NOM = '01' AND CLASE_NOM = '01' AND ANO = '2026' AND MES = '12' AND PERIODO = '02' AND ENVIO = "
+    "'01'";
+
+class NoveltyBrowseTest : public testing::TransferFixture {
+ protected:
+  void SetUp() override {
+    SetHubContext();
+    // The employee list chooses `employee_`, or cancels when it is empty.
+    module_->procedures().Register("JU2:SLCEMPN", [this](ThreadContext& t, const ProcedureArgs&) {
+      calls_.push_back({"JU2:SLCEMPN", t.GlobalRequest, "", ""});
+      t.GlobalResponse = response::kCancelled;
+      auto* emp = dynamic_cast<model::EMP*>(module_->siblings().buffers().Find(t, "EMP"));
+      if (employee_.empty() || !emp) return;
+      emp->EMPLEADO = employee_;
+      t.GlobalResponse = response::kCompleted;
+    });
+    // The grouping list leaves a row of the recording grouping.
+    module_->procedures().Register("Kapu:BrwCAD", [this](ThreadContext& t, const ProcedureArgs&) {
+      calls_.push_back({"Kapu:BrwCAD", t.GlobalRequest, "", ""});
+      t.GlobalResponse = response::kCancelled;
+      auto* cad = dynamic_cast<model::CAD*>(module_->siblings().buffers().Find(t, "CAD"));
+      if (concept_.empty() || !cad) return;
+      cad->AGRUPACION = "HEXT";
+      cad->CONCEPTO = concept_;
+      t.GlobalResponse = response::kCompleted;
+    });
+  }
+  int Stored(const std::string& where = "1 = 1") {
+    return std::stoi(
+        Column("SELECT COUNT(*) FROM NVN WHERE " + std::string(kContext) + " AND " + where).at(0));
+  }
+  std::string Eip(const std::string& field) { return "?EIP:NVN:" + field; }
+  // Tabs from the open cell to the cell of `field`, as the clerk does.
+  void TabTo(const std::string& field) {
+    const int target = screen_->Find(Eip(field))->id();
+    for (int i = 0; i < 25; ++i) {
+      Window* w = screen_->TopWindow();
+      if (w->focus() == target) return;
+      ASSERT_EQ(screen_->PressKey(key::kTab, w->Get(w->focus())->label()), "");
+    }
+    FAIL() << "no way to " << field;
+  }
+  // A novelty of the context with this employee and concept.
+  void AddNovelty(const std::string& employee, const std::string& concept_code) {
+    Sql("INSERT INTO NVN (TIPO_NOM, CLASE_NOM, NUMERO, ENVIO, ANO, MES, PERIODO, EMPLEADO, CONCEPTO, VALOR, "
+        "F_P_LIQ, OPERACION) VALUES ('01', '01', 900, '01', '2026', '12', '02', '" +
+        employee + "', '" + concept_code + "', 10, '2026-12-31', ' ')");
+  }
+
+  std::string employee_;
+  std::string concept_;
+};
+
+TEST_F(NoveltyBrowseTest, ListsTheContextAndInsertsANumberedRowFilledByTheEmployee) {
+  Open("Koru:BrwNVNDTRV");
+  ASSERT_NE(screen_->FindWindow(kTransferTitle), nullptr);
+  testing::CaptureFixture::ListRows rows = Page();
+  ASSERT_FALSE(rows.empty());
+  EXPECT_EQ(rows[0].size(), 18u);
+  // By employee, then concept, within the period and batch; the name beside.
+  std::vector<std::string> first =
+      Column("SELECT EMPLEADO FROM NVN WHERE " + std::string(kContext) + " ORDER BY EMPLEADO, CONCEPTO");
+  first.resize(rows.size());
+  EXPECT_EQ(Column(rows, 0), first);
+  EXPECT_EQ(rows[0][1], "García Sánchez José");
+
+  const int before = Stored();
+  const std::string last_number = Column("SELECT CONSECUTIVO FROM CNS WHERE MODULO = 'VEPA'").at(0);
+  ASSERT_EQ(screen_->Press("?Insert"), "");
+  ASSERT_EQ(screen_->Type(Eip("EMPLEADO"), "1004"), "");
+  EXPECT_EQ(screen_->ValueOf(Eip("CCOSTO")), "2100");
+  EXPECT_EQ(screen_->ValueOf(Eip("DPTO")), "VEN");
+  EXPECT_EQ(screen_->ValueOf(Eip("F_P_LIQ")), "31.12.2026");
+  EXPECT_EQ(screen_->ValueOf(Eip("F_NOVEDAD")), "31.12.2026");
+  ASSERT_EQ(screen_->PressKey(key::kTab, Eip("EMPLEADO")), "");
+  ASSERT_EQ(screen_->Type(Eip("F_P_LIQ"), "20.12.2026"), "");
+  ASSERT_EQ(screen_->PressKey(key::kTab, Eip("F_P_LIQ")), "");
+  concept_ = "0020";
+  ASSERT_EQ(screen_->Type(Eip("CONCEPTO"), "0020"), "");
+  ASSERT_EQ(screen_->Type(Eip("VALOR"), "123.45"), "");
+  ASSERT_EQ(screen_->PressKey(key::kEnter, Eip("VALOR")), "");
+  ASSERT_EQ(Stored(), before + 1);
+  const int number = std::stoi(last_number) + 1;
+  EXPECT_EQ(
+      Column("SELECT EMPLEADO || '/' || CONCEPTO || '/' || CCOSTO || '/' || F_P_LIQ || '/' || F_NOVEDAD "
+             "FROM NVN WHERE NUMERO = " +
+             std::to_string(number)),
+      (std::vector<std::string>{"1004/0020/2100/2026-12-20/2026-12-31"}));
+
+  // The next employee chosen gets the liquidation date of the row completed.
+  ASSERT_EQ(screen_->Press("?Insert"), "");
+  ASSERT_EQ(screen_->Type(Eip("EMPLEADO"), "1001"), "");
+  EXPECT_EQ(screen_->ValueOf(Eip("F_P_LIQ")), "20.12.2026");
+  EXPECT_EQ(screen_->ValueOf(Eip("F_NOVEDAD")), "31.12.2026");
+  ASSERT_EQ(screen_->PressKey(key::kEsc, Eip("EMPLEADO")), "");
+  EXPECT_EQ(Stored(), before + 1);
+  // The abandoned row used its number up.
+  EXPECT_EQ(Column("SELECT CONSECUTIVO FROM CNS WHERE MODULO = 'VEPA'").at(0), std::to_string(number + 1));
+  ASSERT_EQ(screen_->Press("?Close"), "");
+}
+
+TEST_F(NoveltyBrowseTest, TheLiquidationDateMustFallInsideThePeriod) {
+  Open("Koru:BrwNVNHON");
+  ASSERT_NE(screen_->FindWindow(kFeeTitle), nullptr);
+  EXPECT_EQ(Page().at(0).size(), 20u);
+  ASSERT_EQ(screen_->Press("?Insert"), "");
+  ASSERT_EQ(screen_->Type(Eip("EMPLEADO"), "1001"), "");
+  ASSERT_EQ(screen_->PressKey(key::kTab, Eip("EMPLEADO")), "");
+  struct Case {
+    const char* date;
+    bool refused;
+  };
+  const Case cases[] = {
+      {"15.12.2026", true}, {"01.01.2027", true}, {"16.12.2026", false}, {"31.12.2026", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.date);
+    const size_t messages = screen_->Messages().size();
+    const int beeps = screen_->beeps();
+    if (c.refused) screen_->ExpectMessage("Fecha no esta dentro del periodo seleccionado", kButtonOk);
+    ASSERT_EQ(screen_->Type(Eip("F_P_LIQ"), c.date), "");
+    ASSERT_EQ(screen_->PressKey(key::kTab, Eip("F_P_LIQ")), "");
+    EXPECT_EQ(screen_->Messages().size(), messages + (c.refused ? 1 : 0));
+    EXPECT_EQ(screen_->beeps(), beeps + (c.refused ? 1 : 0));
+    EXPECT_EQ(screen_->ValueOf(Eip("F_P_LIQ")), c.date);
+    // A refused date keeps the cell; an accepted one moves on to the concept.
+    EXPECT_EQ(screen_->TopWindow()->focus(), screen_->Find(Eip(c.refused ? "F_P_LIQ" : "CONCEPTO"))->id());
+    if (!c.refused) {
+      ASSERT_EQ(screen_->PressKey(edit_key::kShiftTab, Eip("CONCEPTO")), "");
+    }
+  }
+  // An empty date becomes the period's end.
+  ASSERT_EQ(screen_->Type(Eip("F_P_LIQ"), ""), "");
+  EXPECT_EQ(screen_->ValueOf(Eip("F_P_LIQ")), "31.12.2026");
+  ASSERT_EQ(screen_->PressKey(key::kEsc, Eip("F_P_LIQ")), "");
+}
+
+TEST_F(NoveltyBrowseTest, TheLookupCellsOpenTheirListsOnlyForAnUnknownValue) {
+  Open("Koru:BrwNVNHON");
+  struct Case {
+    const char* cell;
+    const char* value;
+    std::vector<std::string> lists;
+  };
+  // Cost centres are held per company in the demo, departments once; the
+  // trade is a code of the trade table; the concept one of the recording
+  // grouping.
+  const Case cases[] = {{"CCOSTO", "1000", {}},   {"CCOSTO", "9999", {"YOVAN:BRWDTX"}},
+                        {"DPTO", "FIN", {}},      {"DPTO", "XXX", {"YOVAN:BRWDTS"}},
+                        {"OFICIO", "AUXADM", {}}, {"OFICIO", "ZZZ", {"COMUN:BRWOFI"}},
+                        {"CONCEPTO", "0010", {}}, {"CONCEPTO", "0099", {"Kapu:BrwCAD"}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.cell) + " " + c.value);
+    ASSERT_EQ(screen_->Press("?Change"), "");
+    TabTo(c.cell);
+    calls_.clear();
+    ASSERT_EQ(screen_->Type(Eip(c.cell), c.value), "");
+    EXPECT_EQ(ListsCalled(), c.lists);
+    // A cancelled list leaves the typed value in the open cell.
+    EXPECT_EQ(screen_->ValueOf(Eip(c.cell)), c.value);
+    ASSERT_EQ(screen_->PressKey(key::kEsc, Eip(c.cell)), "");
+  }
+}
+
+TEST_F(NoveltyBrowseTest, ARowWhoseEmployeeOrConceptDoesNotExistIsNotCompleted) {
+  struct Case {
+    const char* employee;
+    const char* concept_code;
+    const char* told;
+  };
+  // The employee list answers with the code it was primed at.
+  const Case cases[] = {{"0000", "0010", "El empleado no existe: 0000"},
+                        {"1001", "9998", "El concepto no existe: 9998"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.told);
+    AddNovelty(c.employee, c.concept_code);
+    employee_ = c.employee;
+    Open("Koru:BrwNVNDTRV");
+    // The employee entry positions the list at the row.
+    ASSERT_EQ(screen_->Type("?NVN:EMPLEADO", c.employee), "");
+    testing::CaptureFixture::ListRows rows = Page();
+    size_t at = 0;
+    for (size_t i = 0; i < rows.size(); ++i)
+      if (rows[i][0] == c.employee && rows[i][3] == c.concept_code) at = i + 1;
+    ASSERT_GT(at, 0u);
+    ASSERT_EQ(screen_->Pick("?Browse:1", at), "");
+    ASSERT_EQ(screen_->Press("?Change"), "");
+    screen_->ExpectMessage(c.told, kButtonOk);
+    ASSERT_EQ(screen_->PressKey(key::kEnter, Eip("EMPLEADO")), "");
+    // Not written: the employee cell had set the recording date.
+    EXPECT_EQ(Stored("NUMERO = 900 AND F_NOVEDAD IS NULL"), 1);
+    EXPECT_NE(screen_->Find(Eip("EMPLEADO")), nullptr);
+    EXPECT_FALSE(screen_->Find(Eip("EMPLEADO"))->hidden());
+    ASSERT_EQ(screen_->PressKey(key::kEsc, Eip("EMPLEADO")), "");
+    ASSERT_EQ(screen_->Press("?Close"), "");
+    Sql("DELETE FROM NVN WHERE NUMERO = 900");
+  }
+}
+
+TEST_F(NoveltyBrowseTest, ChangeAndDeleteInPlaceAndAListForViewingOnly) {
+  Open("Koru:BrwNVNDTRV");
+  const std::vector<std::string> first = Page().at(0);
+  ASSERT_EQ(screen_->Press("?Change"), "");
+  ASSERT_EQ(screen_->Type(Eip("HORAS"), "7.5"), "");
+  ASSERT_EQ(screen_->PressKey(key::kEnter, Eip("HORAS")), "");
+  EXPECT_EQ(Stored("EMPLEADO = '" + first[0] + "' AND CONCEPTO = '" + first[3] + "' AND HORAS = 7.5"), 1);
+  const int before = Stored();
+  ASSERT_EQ(screen_->Press("?Delete"), "");
+  EXPECT_EQ(Stored(), before - 1);
+  ASSERT_EQ(screen_->Press("?Close"), "");
+
+  Sql("INSERT INTO ZDE (APLICACION, SUJETO, PROCESO, A_ADI, A_MOD, A_BOR, A_VERONLY) "
+      "VALUES ('NOMINA', 'CONS', 'Koru:BrwNVNHON', 0, 0, 0, 0)");
+  SignIn("CONSULTA", "CONS");
+  Open("Koru:BrwNVNHON");
+  ASSERT_NE(screen_->FindWindow(kFeeTitle), nullptr);
+  screen_->Press("?Insert");
+  screen_->Press("?Change");
+  screen_->Press("?Delete");
+  const Control* cell = screen_->Find(Eip("EMPLEADO"));
+  EXPECT_TRUE(!cell || cell->hidden());
+  EXPECT_EQ(Stored(), before - 1);
+}
+
+TEST_F(NoveltyBrowseTest, ANumberingFailureIsToldAndStartsNoRow) {
+  Open("Koru:BrwNVNHON");
+  const int before = Stored();
+  Sql("DROP TABLE CNS");
+  screen_->ExpectMessage("No se pudo tomar el número de la novedad", kButtonOk);
+  ASSERT_EQ(screen_->Press("?Insert"), "");
+  EXPECT_EQ(screen_->Messages().size(), 1u);
+  const Control* cell = screen_->Find(Eip("EMPLEADO"));
+  EXPECT_TRUE(!cell || cell->hidden());
+  EXPECT_EQ(Stored(), before);
+  EXPECT_NE(screen_->FindWindow(kFeeTitle), nullptr);
+}
+
+TEST_F(NoveltyBrowseTest, SelfServiceRulesThatCannotBeReadShowNoRow) {
+  Sql("DROP TABLE ASV");
+  Open("Koru:BrwNVNDTRV");
+  ASSERT_NE(screen_->FindWindow(kTransferTitle), nullptr);
+  EXPECT_TRUE(Page().empty());
+}
+
+}  // namespace
+}  // namespace koru
