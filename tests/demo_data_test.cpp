@@ -201,6 +201,9 @@ TEST_F(DemoDataTest, AClerkWithEveryRightOneWhoOnlyLooksAndOneRefused) {
   ProcedureRights clerk = O_VERIFI(*conn_, "DEMO", "NOMINA", "vepa:Mno220", status);
   EXPECT_TRUE(clerk.allowed);
   EXPECT_EQ(clerk.insert + clerk.change + clerk.erase, 3);
+  // The report windows and the report itself.
+  for (const char* key : {"vepa:Mno2203", "vepa:Mno2204", "nom2204v"})
+    EXPECT_TRUE(O_VERIFI(*conn_, "DEMO", "NOMINA", key, status).allowed) << key;
   ProcedureRights viewer = O_VERIFI(*conn_, "CONSULTA", "NOMINA", "Vepa:FrmNVN", status);
   EXPECT_TRUE(viewer.allowed);
   EXPECT_EQ(viewer.insert + viewer.change + viewer.erase + viewer.view_only, 0);

@@ -1386,7 +1386,7 @@ constexpr std::string_view kProcedureKeys[] = {
     "vepa:Mno2204",    "Vepa:Nom2202",   "vepa:winNvCrit", "KORU:WinSlcEMPf", "Koru:GenAnticipos",
     "Vepa:MLQ_NVN",    "Koru:FrmDTRV",   "Koru:BrwDTRV",   "Koru:FrmQCLDTRV", "Koru:WinClaDTRV",
     "Koru:BrwNVNDTRV", "Koru:WinClaHon", "Koru:BrwNVNHON", "Kapu:BrwCAD",     "Koru:SlcEMPDTRV",
-    "ZEB045",
+    "ZEB045",          "nom2204v",
 };
 
 // What a query-only clerk may open: the menu, the hub and the lists, with
