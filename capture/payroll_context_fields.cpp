@@ -64,8 +64,10 @@ bool PayrollContextFields::TakeAccepted(int field) {
     TakeLookupButton(g.TIPO_NOM, nom_.TIPO_NOM, kPayrollLookup);
     TakePayrollRow();
   } else if (field == window_.Feq(kYearEntry)) {
+    PrimePeriodPayroll();
     if (TakeTypedKey(g.ANO, cpr_.ANO, cpr_file_, cpr_.CPRLLAVE, kPeriodLookup)) TakePeriodRow();
   } else if (field == window_.Feq(kPeriodButton)) {
+    PrimePeriodPayroll();
     TakeLookupButton(g.ANO, cpr_.ANO, kPeriodLookup);
     TakePeriodRow();
   } else {
@@ -100,6 +102,15 @@ void PayrollContextFields::TakeLookupButton(Field& global, Field& key_field, uin
   key_field.SetText(global.Text());
   if (window_.Run(lookup, request::kSelect) == response::kCompleted) global.SetText(key_field.Text());
   window_.Reset(true);
+}
+
+void PayrollContextFields::PrimePeriodPayroll() {
+  // The period is one of the context's payroll: a row the buffer held for
+  // another payroll would give a month and period that the context's payroll
+  // does not have, and the period select lists the buffer's payroll.
+  const model::GLO& g = window_.module().GLO;
+  cpr_.TIPO_NOM = g.TIPO_NOM.value();
+  cpr_.CLASE_NOM = g.CLASE_NOM.value();
 }
 
 void PayrollContextFields::TakePayrollRow() {

@@ -2,7 +2,8 @@
 // the module's payroll context (GLO:TIPO_NOM, GLO:CLASE_NOM, GLO:ANO,
 // GLO:MES, GLO:PRD), a typed payroll type or year read by key, a missing one
 // (or a lookup button) opening the window's payroll or period select, and the
-// class, month and period then taken from the row the buffer holds.
+// class, month and period then taken from the row the buffer holds. A
+// period is always looked up under the context's payroll.
 #pragma once
 
 #include <cstdint>
@@ -51,6 +52,9 @@ class PayrollContextFields {
   // lookup was cancelled: the entry is selected again and keeps its text.
   bool TakeTypedKey(Field& global, Field& key_field, FileManager& file, const Key& key, uint16_t lookup);
   void TakeLookupButton(Field& global, Field& key_field, uint16_t lookup);
+  // The period buffer's payroll := the context's; its month and period
+  // keep the row it last held.
+  void PrimePeriodPayroll();
   void TakePayrollRow();
   void TakePeriodRow();
 

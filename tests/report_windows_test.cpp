@@ -249,7 +249,9 @@ TEST_F(ReportWindowsTest, TheQueryWindowOpensTheQueryListOnTheContextItLeaves) {
   EXPECT_EQ(screen_->Type("?GLO:ANO", "2026"), "");
   EXPECT_EQ(screen_->ValueOf("?GLO:MES"), "12");
   EXPECT_EQ(screen_->ValueOf("?GLO:PRD"), "02");
-  EXPECT_EQ(ListsCalled(), std::vector<std::string>{"NOM:SLCCPRN"});
+  // The period select lists the periods of the context's payroll.
+  ASSERT_EQ(ListsCalled(), std::vector<std::string>{"NOM:SLCCPRN"});
+  EXPECT_EQ(calls_[0].primed.substr(0, 11), "01/01/2026/");
   EXPECT_EQ(screen_->Press("?Button8"), "");
   ASSERT_NE(screen_->FindWindow("Consulta de Novedades"), nullptr);
   EXPECT_EQ(screen_->ValueOf("?GLO:PRD"), "02");
