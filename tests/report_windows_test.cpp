@@ -208,6 +208,20 @@ TEST_F(ReportWindowsTest, TheWindowReopensWithItsBoundsAndTheFirstReportType) {
   EXPECT_EQ(screen_->FindWindow(kMno2204Title), nullptr);
 }
 
+TEST_F(ReportWindowsTest, ABoundButtonThatSecurityHidStaysHiddenForEveryReportType) {
+  Sql("INSERT INTO ZSP (APLICACION, PROCESO, SEGURIDAD) VALUES ('NOMINA', 'vepa:Mno2204', '1')");
+  Sql("INSERT INTO ZSC (APLICACION, PROCESO, CONTROL, GRUPO, CODIGO) VALUES ('NOMINA', 'vepa:Mno2204', "
+      "'?Button6', 'NOMI', '1H'), ('NOMINA', 'vepa:Mno2204', '?glo:desde', 'NOMI', '1D')");
+  OpenReportWindow();
+  for (const char* type : {"Empleado", "CCosto", "Oficio"}) {
+    SCOPED_TRACE(type);
+    EXPECT_EQ(screen_->Type("?GLO:TIPO_INF", type), "");
+    EXPECT_TRUE(screen_->Find("?Button6")->hidden());
+    EXPECT_FALSE(screen_->Find("?Button5")->hidden());
+    EXPECT_TRUE(screen_->Find("?GLO:DESDE")->disabled());
+  }
+}
+
 TEST_F(ReportWindowsTest, ABlankFieldRunsNoReportAndARefusedClerkGetsNoWindow) {
   model::GLO& g = module_->GLO;
   g.FILTRADO = "previous";
