@@ -61,7 +61,7 @@ constexpr std::string_view kBreakText = "Salto de Pagina por Rompimiento ?";
 constexpr std::string_view kMissingText = "Indique campos de Pantalla ";
 constexpr std::string_view kMissingCaption = "Revise";
 // A chosen code or value is cut to the bound's width.
-constexpr size_t kBoundWidth = 12;
+constexpr int kBoundWidth = 12;
 
 // The condition's pieces. The payroll and the period are compared column by
 // column, so that each key column can use its index and no two different
@@ -134,6 +134,13 @@ class ReportParameters final : public SecuredWindow {
   bool CheckBound(const Bound& bound);
   // A bound's lookup button.
   void ChooseBound(const Bound& bound);
+  // The table behind a code type's bounds, keyed by its code alone.
+  struct CodeTable {
+    Record& record;
+    FileManager& file;
+    CStringField& code;
+  };
+  CodeTable CodeTableOf(const ReportType& type);
   // The code table of a code type primed at `code`; false when the row is
   // not there.
   bool ReadCode(const ReportType& type, std::string_view code);
@@ -272,32 +279,24 @@ bool ReportParameters::OpenSelect(std::string_view select) {
   return thread().GlobalResponse == response::kCompleted;
 }
 
-bool ReportParameters::ReadCode(const ReportType& type, std::string_view code) {
+ReportParameters::CodeTable ReportParameters::CodeTableOf(const ReportType& type) {
   ReportTables& t = tables_;
-  auto read = [&](auto& table, CStringField& key_field, const Key& key) {
-    table.buffer().Clear();
-    key_field = std::string(code);
-    return table.file().TryFetch(key) == kLevelBenign;
-  };
-  if (type.name == "Empleado") return read(t.emp, t.emp.buffer().EMPLEADO, t.emp.buffer().EMPLLAVE);
-  if (type.name == "Concepto") return read(t.cpt, t.cpt.buffer().CONCEPTO, t.cpt.buffer().CPTLLAVE);
-  if (type.name == "Envio") return read(t.env, t.env.buffer().ENVIO, t.env.buffer().ENVLLAVE);
-  return read(t.ofi, t.ofi.buffer().OFICIO, t.ofi.buffer().OFILLAVE);
+  if (type.column == "EMPLEADO") return {t.emp.buffer(), t.emp.file(), t.emp.buffer().EMPLEADO};
+  if (type.column == "CONCEPTO") return {t.cpt.buffer(), t.cpt.file(), t.cpt.buffer().CONCEPTO};
+  if (type.column == "ENVIO") return {t.env.buffer(), t.env.file(), t.env.buffer().ENVIO};
+  return {t.ofi.buffer(), t.ofi.file(), t.ofi.buffer().OFICIO};
+}
+
+bool ReportParameters::ReadCode(const ReportType& type, std::string_view code) {
+  CodeTable table = CodeTableOf(type);
+  table.record.Clear();
+  table.code = std::string(code);
+  return table.file.TryFetch(table.record.primary_key()) == kLevelBenign;
 }
 
 bool ReportParameters::SelectCode(const ReportType& type, CStringField& bound) {
   if (!OpenSelect(type.select)) return false;
-  ReportTables& t = tables_;
-  std::string code;
-  if (type.name == "Empleado")
-    code = t.emp.buffer().EMPLEADO.value();
-  else if (type.name == "Concepto")
-    code = t.cpt.buffer().CONCEPTO.value();
-  else if (type.name == "Envio")
-    code = t.env.buffer().ENVIO.value();
-  else
-    code = t.ofi.buffer().OFICIO.value();
-  bound = Clip(code).substr(0, kBoundWidth);
+  bound = Sub(Clip(CodeTableOf(type).code.value()), 1, kBoundWidth);
   return true;
 }
 
@@ -329,7 +328,7 @@ bool ReportParameters::BrowseStructure(CStringField& bound) {
   if (!OpenSelect(per_company_ ? kCompanyValueSelect : kStructureValueSelect)) return false;
   std::string value =
       per_company_ ? tables_.dtx.buffer().CODIGO.value() : tables_.dts.buffer().CODIGO.value();
-  bound = Clip(value).substr(0, kBoundWidth);
+  bound = Sub(Clip(value), 1, kBoundWidth);
   return true;
 }
 
@@ -418,7 +417,6 @@ void ReportParameters::ARMA_FILTRO_INFORME() {
   if (!self.empty()) condition += std::string(kAnd) + self;
   g.FILTRADO = condition;
   g.ORDEN = std::string(kOrderPrefix) + " " + std::string(type->order);
-  Update();
   module().procedures().Call(thread(), kNoveltyReportProcedure);
   window().Display();
 }

@@ -136,7 +136,9 @@ TEST_F(ReportWindowsTest, TheConditionSelectsExactlyTheRangeOfThePeriodAndItsSel
               0u)
         << condition;
     EXPECT_EQ(Count(condition), Count(period + " AND EMPLEADO = '1002'"));
-    if (run == 1) EXPECT_EQ(condition, reports_[1]["FILTRADO"]);
+    if (run == 1) {
+      EXPECT_EQ(condition, reports_[1]["FILTRADO"]);
+    }
   }
 }
 
@@ -187,6 +189,11 @@ TEST_F(ReportWindowsTest, BoundsAreLookedUpInTheTableOrStructureOfTheReportType)
   EXPECT_TRUE(screen_->Find("?Button6")->hidden());
   EXPECT_EQ(screen_->Type("?GLO:TIPO_INF", "Oficio"), "");
   EXPECT_FALSE(screen_->Find("?Button6")->hidden());
+  // A chosen code longer than the bound is cut to its first 12 characters.
+  Sql("INSERT INTO OFI (OFICIO, DESCRIPCION, PUNTOS) VALUES ('SOLDADOR-ESPECIAL', 'Soldador', '')");
+  Choose("COMUN:BRWOFI", {{"OFICIO", "SOLDADOR-ESPECIAL"}});
+  EXPECT_EQ(screen_->Press("?Button6"), "");
+  EXPECT_EQ(screen_->ValueOf("?GLO:HASTA"), "SOLDADOR-ESP");
 }
 
 TEST_F(ReportWindowsTest, TheWindowReopensWithItsBoundsAndTheFirstReportType) {
