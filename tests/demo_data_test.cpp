@@ -83,7 +83,7 @@ TEST_F(DemoDataTest, HoldsThePayrollContextTheHubChecks) {
         << key;
 }
 
-TEST_F(DemoDataTest, CurrentPeriodHasOneBatchOfNoveltiesAndAnEmptyOne) {
+TEST_F(DemoDataTest, CurrentPeriodHasItsNoveltyBatchAReportBatchAndAnEmptyOne) {
   const std::string current =
       " FROM NVN, CPR WHERE NVN.TIPO_NOM = CPR.TIPO_NOM AND NVN.CLASE_NOM = CPR.CLASE_NOM AND NVN.ANO = "
       "CPR.ANO"
@@ -92,7 +92,12 @@ TEST_F(DemoDataTest, CurrentPeriodHasOneBatchOfNoveltiesAndAnEmptyOne) {
   EXPECT_GE(novelties, 30);
   EXPECT_LE(novelties, 500);
   EXPECT_EQ(Scalar("SELECT COUNT(*)" + current), novelties);
-  EXPECT_EQ(Scalar("SELECT COUNT(DISTINCT NVN.ENVIO)" + current), 1);
+  // Batch 01 holds the novelties of every payroll; batch 03 only those of
+  // the operative payroll, enough for a report of several pages.
+  EXPECT_EQ(Scalar("SELECT COUNT(DISTINCT NVN.ENVIO)" + current), 2);
+  EXPECT_EQ(Scalar("SELECT COUNT(*)" + current + " AND NVN.ENVIO NOT IN ('01', '03')"), 0);
+  EXPECT_EQ(Scalar("SELECT COUNT(*)" + current + " AND NVN.ENVIO = '03' AND NVN.CLASE_NOM <> '02'"), 0);
+  EXPECT_GE(Scalar("SELECT COUNT(*)" + current + " AND NVN.TIPO_NOM = '01' AND NVN.CLASE_NOM = '02'"), 150);
   EXPECT_EQ(Scalar("SELECT COUNT(*) FROM NVN, ENV WHERE NVN.ENVIO = ENV.ENVIO AND ENV.AUTOMATICO = 'S'"), 0);
   EXPECT_GE(
       Scalar("SELECT COUNT(*) FROM ENV WHERE AUTOMATICO <> 'S' AND ENVIO NOT IN (SELECT ENVIO FROM NVN)"), 1);
@@ -201,6 +206,9 @@ TEST_F(DemoDataTest, AClerkWithEveryRightOneWhoOnlyLooksAndOneRefused) {
   ProcedureRights clerk = O_VERIFI(*conn_, "DEMO", "NOMINA", "vepa:Mno220", status);
   EXPECT_TRUE(clerk.allowed);
   EXPECT_EQ(clerk.insert + clerk.change + clerk.erase, 3);
+  // The report windows and the report itself.
+  for (const char* key : {"vepa:Mno2203", "vepa:Mno2204", "nom2204v"})
+    EXPECT_TRUE(O_VERIFI(*conn_, "DEMO", "NOMINA", key, status).allowed) << key;
   ProcedureRights viewer = O_VERIFI(*conn_, "CONSULTA", "NOMINA", "Vepa:FrmNVN", status);
   EXPECT_TRUE(viewer.allowed);
   EXPECT_EQ(viewer.insert + viewer.change + viewer.erase + viewer.view_only, 0);

@@ -87,6 +87,11 @@ constexpr int kFirstYear = 2025;
 constexpr int kCurrentYear = 2026;
 constexpr int kCurrentMonth = 12;
 constexpr std::string_view kNoveltyBatch = "01";  // holds the current period's novelties
+// A batch of its own holds enough further novelties of the operative
+// payroll's open period for a novelty report of several pages.
+constexpr std::string_view kReportBatch = "03";
+constexpr std::string_view kReportPayroll = "01";
+constexpr std::string_view kReportClass = "02";
 constexpr std::string_view kClosedPeriod = "01";  // December 2026, first fortnight: has MLQ
 
 // Writes rows of one table through its table manager, one buffer reused.
@@ -609,6 +614,7 @@ bool LoadBatches(DemoLoad& load) {
   } const batches[] = {
       {"01", "Novedades de nómina", "N"},
       {"02", "Novedades varias", "N"},
+      {"03", "Novedades para informes", "N"},
       {"AU", "Generación automática", "S"},
       {"PR", "Propinas", "N"},
       {"HO", "Honorarios", "N"},
@@ -1334,6 +1340,33 @@ bool LoadNovelties(DemoLoad& load, const std::vector<DemoEmployee>& employees) {
   DemoTable<model::NVN> nvn(load);
   model::EMP emp;
   int numero = 0;
+  // One novelty of `e` (whose record is in `emp`) in its payroll's open period.
+  auto add = [&](const DemoEmployee& e, std::string_view batch, std::string_view concepto, double horas,
+                 double valor, int32_t liquidation, int day) {
+    const Payroll& p = *e.payroll;
+    auto& n = nvn.New();
+    n.CNSNVN = 0;
+    n.TIPO_NOM = p.tipo;
+    n.CLASE_NOM = p.clase;
+    n.NUMERO = ++numero;
+    n.ENVIO = batch;
+    n.ANO = std::to_string(kCurrentYear);
+    n.MES = TwoDigits(kCurrentMonth);
+    n.PERIODO = CurrentPeriod(p);
+    n.EMPLEADO = e.code;
+    n.CONCEPTO = concepto;
+    n.CANTIDAD = 0;
+    n.HORAS = horas;
+    n.VALOR = Cents(valor);
+    n.F_P_LIQ = liquidation;
+    n.OPERACION = " ";
+    n.F_NOVEDAD = DateFromParts(kCurrentMonth, 17 + (e.index + day) % 5, kCurrentYear);
+    CopyDistribution(n, emp);
+    n.MONEDA = "";
+    n.OTRAMND = 0;
+    n.USUARIO = kUser;
+    return nvn.Add();
+  };
   for (const DemoEmployee& e : employees) {
     const Payroll& p = *e.payroll;
     int32_t start = DateFromParts(kCurrentMonth, p.periods_per_month == 1 ? 1 : 16, kCurrentYear);
@@ -1349,30 +1382,31 @@ bool LoadNovelties(DemoLoad& load, const std::vector<DemoEmployee>& employees) {
     if (p.periods_per_month == 1 && lines.empty()) lines.push_back({"0030", 0, 300});
     FillEmployee(emp, e);
     int day = 0;
-    for (const auto& [concepto, horas, valor] : lines) {
-      auto& n = nvn.New();
-      n.CNSNVN = 0;
-      n.TIPO_NOM = p.tipo;
-      n.CLASE_NOM = p.clase;
-      n.NUMERO = ++numero;
-      n.ENVIO = kNoveltyBatch;
-      n.ANO = std::to_string(kCurrentYear);
-      n.MES = TwoDigits(kCurrentMonth);
-      n.PERIODO = CurrentPeriod(p);
-      n.EMPLEADO = e.code;
-      n.CONCEPTO = concepto;
-      n.CANTIDAD = 0;
-      n.HORAS = horas;
-      n.VALOR = Cents(valor);
-      n.F_P_LIQ = end;
-      n.OPERACION = " ";
-      n.F_NOVEDAD = DateFromParts(kCurrentMonth, 17 + (i + day++) % 5, kCurrentYear);
-      CopyDistribution(n, emp);
-      n.MONEDA = "";
-      n.OTRAMND = 0;
-      n.USUARIO = kUser;
-      if (!nvn.Add()) return false;
-    }
+    for (const auto& [concepto, horas, valor] : lines)
+      if (!add(e, kNoveltyBatch, concepto, horas, valor, end, day++)) return false;
+  }
+  // The report batch: concepts that batch 01 does not use, so that no
+  // employee has a concept twice in the period.
+  for (const DemoEmployee& e : employees) {
+    const Payroll& p = *e.payroll;
+    if (p.tipo != kReportPayroll || p.clase != kReportClass) continue;
+    int32_t start = DateFromParts(kCurrentMonth, 16, kCurrentYear);
+    if (!ActiveOn(e, start)) continue;
+    const int i = e.index;
+    const double hour = e.salario / 240;
+    const std::tuple<std::string_view, double, double> lines[] = {
+        {"0011", 1.0 + i % 4, hour * 1.75 * (1 + i % 4)},
+        {"0013", 8, hour * 1.75 * 8},
+        {"0040", 0, 140.0 + 5 * (i % 6)},
+        {"0620", 0, 60.0 + 10 * (i % 5)},
+        {"0720", 0, e.salario * 0.04 / 2},
+        {"0730", 0, e.salario * 0.04 / 2},
+        {"0700", 0, 12.0 + i % 3},
+    };
+    FillEmployee(emp, e);
+    int day = 0;
+    for (const auto& [concepto, horas, valor] : lines)
+      if (!add(e, kReportBatch, concepto, horas, valor, LastDayOfMonth(start), day++)) return false;
   }
   DemoTable<model::CNS> cns(load);
   auto& c = cns.New();
@@ -1490,7 +1524,7 @@ constexpr std::string_view kProcedureKeys[] = {
     "vepa:Mno2204",    "Vepa:Nom2202",   "vepa:winNvCrit", "KORU:WinSlcEMPf", "Koru:GenAnticipos",
     "Vepa:MLQ_NVN",    "Koru:FrmDTRV",   "Koru:BrwDTRV",   "Koru:FrmQCLDTRV", "Koru:WinClaDTRV",
     "Koru:BrwNVNDTRV", "Koru:WinClaHon", "Koru:BrwNVNHON", "Kapu:BrwCAD",     "Koru:SlcEMPDTRV",
-    "ZEB045",
+    "ZEB045",          "nom2204v",
 };
 
 // What a query-only clerk may open: the menu, the hub and the lists, with
