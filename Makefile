@@ -10,7 +10,7 @@ export CCACHE_BASEDIR ?= $(abspath ..)
 export CCACHE_NOHASHDIR ?= 1
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo $(if $(CI),-DKORU_WERROR=ON,)
 
-.PHONY: all deps e2e-deps build build-tsan run test bench clean format
+.PHONY: all deps test-deps e2e-deps build build-tsan run test bench clean format
 
 all: build
 
@@ -36,7 +36,10 @@ run: build
 e2e-deps:
 	@scripts/install-e2e-deps.sh
 
-test: build build-tsan e2e-deps
+test-deps:
+	@scripts/install-test-deps.sh
+
+test: build build-tsan test-deps e2e-deps
 	@scripts/with-postgres.sh scripts/run-tests.sh $(BUILD) build-tsan
 
 bench: deps

@@ -8,6 +8,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libboost1.81-dev libssl-dev
   libxlsxwriter-dev libzip-dev
+  libcairo2-dev libpango1.0-dev libcurl4-openssl-dev
 )
 missing=()
 for p in "${packages[@]}"; do
