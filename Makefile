@@ -50,6 +50,7 @@ bench: deps
 	@cmake --build $(BUILD)-bench -j $(JOBS) --target confirmation_list_bench && $(BUILD)-bench/bench/confirmation_list_bench
 	@cmake --build $(BUILD)-bench -j $(JOBS) --target run_bench && $(BUILD)-bench/bench/run_bench
 	@cmake --build $(BUILD)-bench -j $(JOBS) --target concept_variables_bench && $(BUILD)-bench/bench/concept_variables_bench
+	@cmake --build $(BUILD)-bench -j $(JOBS) --target report_bench && $(BUILD)-bench/bench/report_bench --pdf
 
 format:
 	@git ls-files '*.cpp' '*.h' | xargs clang-format -i

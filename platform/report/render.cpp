@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "platform/report/wmf.h"
 
@@ -28,7 +29,11 @@ using Owned = std::unique_ptr<T, CairoDeleter>;
 void DrawText(cairo_t* cr, const PageText& t) {
   Owned<PangoLayout> layout(pango_cairo_create_layout(cr));
   Owned<PangoFontDescription> desc(pango_font_description_new());
-  pango_font_description_set_family(desc.get(), t.font.typeface.c_str());
+  // The printers' draft faces are fixed-pitch; where the machine has no
+  // such face, a monospace one keeps the columns.
+  std::string family = t.font.typeface;
+  if (family.rfind("Draft", 0) == 0) family += ",Monospace";
+  pango_font_description_set_family(desc.get(), family.c_str());
   pango_font_description_set_absolute_size(desc.get(), t.font.points * kUnitsPerInch / 72.0 * PANGO_SCALE);
   pango_font_description_set_weight(desc.get(), static_cast<PangoWeight>(t.font.weight));
   pango_font_description_set_style(desc.get(), t.font.italic ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
