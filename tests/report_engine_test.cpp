@@ -234,6 +234,25 @@ TEST_F(ReportEngineTest, TheCallersFontReplacesEveryControlsFontAndLandscapeTurn
   EXPECT_GT(texts, 10);
 }
 
+TEST_F(ReportEngineTest, APageThatCannotBeWrittenStopsTheRunAndDiscardRemovesThePagesWritten) {
+  {
+    PageFiles files(folder_ / "missing", "p");
+    Engine engine(MakeLayout(kSmallBody), files);
+    for (int i = 0; i < 7; ++i) engine.PrintDetail();
+    engine.Finish();
+    EXPECT_NE(engine.error(), "");
+    EXPECT_TRUE(files.files().empty());
+  }
+  PageFiles files(folder_, "p");
+  Engine engine(MakeLayout(kSmallBody), files);
+  for (int i = 0; i < 7; ++i) engine.PrintDetail();
+  engine.Finish();
+  ASSERT_EQ(files.files().size(), 3u);
+  files.Discard();
+  EXPECT_TRUE(files.files().empty());
+  EXPECT_TRUE(fs::is_empty(folder_));
+}
+
 TEST(ReportPageFiles, PageNumbersHaveThreeDigitsAndWidenPastNineHundredNinetyNine) {
   struct Case {
     size_t number;
