@@ -3,12 +3,19 @@
 // names kept inside the clerk's folder.
 #include "platform/zeb80/o_enviarmail.h"
 
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <thread>
 
 #include "fixtures/module_fixture.h"
+#include "platform/classlib/ini_class.h"
 #include "platform/report/inside_folder.h"
 #include "platform/report/wmf.h"
 
@@ -56,6 +63,85 @@ std::string Attachment(const std::string& mime, const std::string& name) {
   size_t end = mime.find("\r\n--", body);
   return DecodeBase64(mime.substr(body, end - body));
 }
+
+// A one-message SMTP server on a loopback port: it accepts what it is sent
+// and keeps the envelope and the data.
+class FakeSmtpServer {
+ public:
+  FakeSmtpServer() {
+    listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(listener_, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+    socklen_t len = sizeof addr;
+    ::getsockname(listener_, reinterpret_cast<sockaddr*>(&addr), &len);
+    port_ = ntohs(addr.sin_port);
+    ::listen(listener_, 1);
+    thread_ = std::thread([this] { Serve(); });
+  }
+  ~FakeSmtpServer() {
+    ::shutdown(listener_, SHUT_RDWR);
+    if (thread_.joinable()) thread_.join();
+    ::close(listener_);
+  }
+  std::string url() const { return "smtp://127.0.0.1:" + std::to_string(port_); }
+  // Joins the server thread; then the fields below are complete.
+  void Wait() {
+    if (thread_.joinable()) thread_.join();
+  }
+  std::vector<std::string> commands;
+  std::string data;
+
+ private:
+  void Serve() {
+    int peer = ::accept(listener_, nullptr, nullptr);
+    if (peer < 0) return;
+    auto send = [&](const std::string& line) { ::send(peer, line.data(), line.size(), MSG_NOSIGNAL); };
+    send("220 fake ESMTP\r\n");
+    std::string buffer;
+    bool in_data = false;
+    char chunk[4096];
+    for (;;) {
+      ssize_t n = ::recv(peer, chunk, sizeof chunk, 0);
+      if (n <= 0) break;
+      buffer.append(chunk, static_cast<size_t>(n));
+      for (;;) {
+        if (in_data) {
+          size_t end = buffer.find("\r\n.\r\n");
+          if (end == std::string::npos) break;
+          data = buffer.substr(0, end + 2);
+          buffer.erase(0, end + 5);
+          in_data = false;
+          send("250 accepted\r\n");
+          continue;
+        }
+        size_t eol = buffer.find("\r\n");
+        if (eol == std::string::npos) break;
+        std::string line = buffer.substr(0, eol);
+        buffer.erase(0, eol + 2);
+        commands.push_back(line);
+        std::string verb = line.substr(0, 4);
+        if (verb == "EHLO" || verb == "HELO")
+          send("250 fake\r\n");
+        else if (verb == "DATA") {
+          send("354 go on\r\n");
+          in_data = true;
+        } else if (verb == "QUIT") {
+          send("221 bye\r\n");
+          ::close(peer);
+          return;
+        } else
+          send("250 ok\r\n");
+      }
+    }
+    ::close(peer);
+  }
+
+  int listener_ = -1;
+  int port_ = 0;
+  std::thread thread_;
+};
 
 class EnviarMailTest : public testing::ModuleFixture {
  protected:
@@ -118,6 +204,41 @@ TEST_F(EnviarMailTest, WithoutSmtpTheMessageGoesToTheOutboxWithEveryPageAttached
   // No server path reaches the clerk.
   for (const auto& m : screen_->Messages())
     EXPECT_EQ(m.text.find(folder_.string()), std::string::npos) << m.text;
+}
+
+TEST_F(EnviarMailTest, WithSmtpConfiguredTheMessageGoesToTheServerWithEveryPage) {
+  FakeSmtpServer server;
+  setup_.smtp = {.url = server.url(), .from = "nomina@example.com"};
+  Open("Test:Mail");
+  EXPECT_EQ(screen_->Type("?PARA", "ana@example.com, luis@example.com"), "");
+  screen_->ExpectMessage(std::string(kMailSentText), kButtonOk);
+  EXPECT_EQ(screen_->Press("?OK"), "");
+  server.Wait();
+  EXPECT_TRUE(Outbox().empty());
+  std::vector<std::string> envelope;
+  for (const auto& c : server.commands)
+    if (c.rfind("MAIL", 0) == 0 || c.rfind("RCPT", 0) == 0) envelope.push_back(c);
+  EXPECT_EQ(envelope, (std::vector<std::string>{"MAIL FROM:<nomina@example.com>", "RCPT TO:<ana@example.com>",
+                                                "RCPT TO:<luis@example.com>"}));
+  for (const char* page : {"NOV001.wmf", "NOV002.wmf"})
+    EXPECT_EQ(Attachment(server.data, page), Slurp(folder_ / page)) << page;
+}
+
+TEST_F(EnviarMailTest, TheServerComesFromTheSettingsAndThePasswordOnlyFromTheEnvironment) {
+  INIClass settings(folder_);
+  settings.Init("KORU.INI");
+  EXPECT_FALSE(ReadSmtpSettings(settings).Configured());
+  ASSERT_TRUE(settings.Update("Correo", "Servidor", "smtps://mail.example.com:465"));
+  ASSERT_TRUE(settings.Update("Correo", "Usuario", "nomina"));
+  ASSERT_TRUE(settings.Update("Correo", "Remitente", "nomina@example.com"));
+  ::setenv(kMailPasswordVariable, "from-the-environment", 1);
+  report::SmtpSettings smtp = ReadSmtpSettings(settings);
+  ::unsetenv(kMailPasswordVariable);
+  EXPECT_TRUE(smtp.Configured());
+  EXPECT_EQ(smtp.url, "smtps://mail.example.com:465");
+  EXPECT_EQ(smtp.user, "nomina");
+  EXPECT_EQ(smtp.from, "nomina@example.com");
+  EXPECT_EQ(smtp.password, "from-the-environment");
 }
 
 TEST_F(EnviarMailTest, AFailedSendIsShownWithoutThePasswordAndWritesNothing) {
