@@ -16,6 +16,8 @@ void RegisterBrowseProcedures(Module& module);
 void RegisterFastEntryProcedures(Module& module);
 // The novelty query list and the employee-by-agreement select.
 void RegisterQueryProcedures(Module& module);
+// The novelty report.
+void RegisterReportProcedures(Module& module);
 
 inline void RegisterCaptureProcedures(Module& module) {
   RegisterFormProcedures(module);
@@ -23,6 +25,7 @@ inline void RegisterCaptureProcedures(Module& module) {
   RegisterBrowseProcedures(module);
   RegisterFastEntryProcedures(module);
   RegisterQueryProcedures(module);
+  RegisterReportProcedures(module);
 }
 
 }  // namespace koru
