@@ -22,6 +22,7 @@
 #include "platform/classlib/progress_window.h"
 #include "platform/dufe/o_crearqcl.h"
 #include "platform/report/inside_folder.h"
+#include "platform/report/render.h"
 #include "platform/report/report_engine.h"
 #include "platform/report/wmf.h"
 #include "platform/runtime/dates.h"
@@ -96,7 +97,11 @@ class NoveltyReport {
 
  private:
   bool Is(std::string_view destination) const { return SameText(destination_, destination); }
-  bool WritesFiles() const { return Is(kDestinationFile) || Is(kDestinationPages) || Is(kDestinationMail); }
+  // "Disco" counts only as the dialog spells it.
+  bool ToDisk() const { return destination_ == kDestinationDisk; }
+  bool WritesFiles() const {
+    return Is(kDestinationFile) || Is(kDestinationPages) || Is(kDestinationMail) || ToDisk();
+  }
 
   // BASE, the clerk's output file without its extension, inside the
   // clerk's folder.
@@ -345,7 +350,8 @@ void NoveltyReport::PrintNovelty() {
     glo.APENMB = apenmb_;
   }
   std::string type = Clip(glo.TIPO_INF.value());
-  auto describe = [&](FileManager& file, CStringField& code, Field& description, const Key& key, std::string value) {
+  auto describe = [&](FileManager& file, CStringField& code, Field& description, const Key& key,
+                      std::string value) {
     ruptura_ = value;
     campo_ = Sub(value, 1, kGroupValueWidth);
     code = value;
@@ -469,6 +475,12 @@ bool NoveltyReport::WriteOutputs(const std::vector<fs::path>& pages) {
       Tell(error, MessageIcon::kExclamation);
       return false;
     }
+  }
+  if (ToDisk()) {
+    // The print stream of the run, the PDF, goes to the file the dialog named.
+    std::string error = report::RenderPdf(pages, base_);
+    if (!error.empty()) Tell(error, MessageIcon::kExclamation);
+    return error.empty();
   }
   if (!(Is(kDestinationPages) || Is(kDestinationMail)) || pages.empty()) return true;
   std::vector<std::string> names;

@@ -14,6 +14,7 @@
 #include "fixtures/module_fixture.h"
 #include "platform/report/wmf.h"
 #include "platform/runtime/strings.h"
+#include "platform/zeb80/o_enviarmail.h"
 
 namespace koru {
 namespace {
@@ -34,7 +35,8 @@ class Nom2204vTest : public testing::ModuleFixture {
         "('T1', 'HORAS EXTRA', 'D', 1, ''), ('T2', 'BONO', 'D', 2, '')");
     // Concepts T1, T1, T2 over two employees, and one of an employee that
     // the employee table does not hold.
-    Sql("INSERT INTO NVN (TIPO_NOM, CLASE_NOM, ANO, MES, PERIODO, ENVIO, EMPLEADO, CONCEPTO, NUMERO, HORAS, VALOR, "
+    Sql("INSERT INTO NVN (TIPO_NOM, CLASE_NOM, ANO, MES, PERIODO, ENVIO, EMPLEADO, CONCEPTO, NUMERO, HORAS, "
+        "VALOR, "
         "CCOSTO, OFICIO) VALUES "
         "('99', '01', '2026', '12', '01', '01', 'R1', 'T1', 1, 1.5, 10, 'C1', 'O1'),"
         "('99', '01', '2026', '12', '01', '01', 'R2', 'T1', 2, 2, 20.25, 'C2', 'O1'),"
@@ -92,12 +94,16 @@ TEST_F(Nom2204vTest, EachReportTypeGroupsItsRowsWithTheirTotalsAndTheGrandTotal)
     const char* order;
     std::vector<std::string> totals;
   } cases[] = {
-      {"Concepto", "ORDER BY CONCEPTO, EMPLEADO",
+      {"Concepto",
+       "ORDER BY CONCEPTO, EMPLEADO",
        {"Total|HORAS EXTRA|3.5000|30.25", "Total|BONO|4.0000|41.00", "Total General|7.5000|71.25"}},
-      {"Empleado", "ORDER BY EMPLEADO, CONCEPTO",
+      {"Empleado",
+       "ORDER BY EMPLEADO, CONCEPTO",
        {"Total|PEREZ ANA|1.5000|50.00", "Total|GOMEZ, JR LUIS|2.0000|20.25", "Total|No ubicado|4.0000|1.00",
         "Total General|7.5000|71.25"}},
-      {"Oficio", "ORDER BY OFICIO", {"Total|3.5000|30.25", "Total|4.0000|41.00", "Total General|7.5000|71.25"}},
+      {"Oficio",
+       "ORDER BY OFICIO",
+       {"Total|3.5000|30.25", "Total|4.0000|41.00", "Total General|7.5000|71.25"}},
       {"Otro", "ORDER BY CONCEPTO", {"Total|No ubicado|7.5000|71.25", "Total General|7.5000|71.25"}},
   };
   for (const Case& c : cases) {
@@ -124,12 +130,35 @@ TEST_F(Nom2204vTest, PageFilesAreNumberedStampedAndListedInTheIndex) {
   module_->GLO.SALTO = 1;  // a page per concept
   RunReport("MetaFile");
   EXPECT_EQ(response_, response::kCompleted);
-  EXPECT_EQ(Slurp(folder_ / "NOV.wqe"), std::string(kReportIndexFirstLine) + "\r\nNOV001.wmf\r\nNOV002.wmf\r\n");
+  EXPECT_EQ(Slurp(folder_ / "NOV.wqe"),
+            std::string(kReportIndexFirstLine) + "\r\nNOV001.wmf\r\nNOV002.wmf\r\n");
   EXPECT_EQ(Rows(folder_ / "NOV001.wmf").front(), "EMPRESA DEMO|Informe de Novedades|Pagina 1 de 2");
   EXPECT_EQ(Rows(folder_ / "NOV002.wmf").front(), "EMPRESA DEMO|Informe de Novedades|Pagina 2 de 2");
-  EXPECT_EQ(Totals(folder_ / "NOV002.wmf"), (std::vector<std::string>{"Total|BONO|4.0000|41.00",
-                                                                       "Total General|7.5000|71.25"}));
+  EXPECT_EQ(Totals(folder_ / "NOV002.wmf"),
+            (std::vector<std::string>{"Total|BONO|4.0000|41.00", "Total General|7.5000|71.25"}));
   EXPECT_FALSE(fs::exists(folder_ / "NOV003.wmf"));
+}
+
+TEST_F(Nom2204vTest, EmailSendsThePageCopiesListedInTheIndex) {
+  RunReport("email");
+  ASSERT_NE(screen_->TopWindow(), nullptr);
+  EXPECT_EQ(screen_->TopWindow()->title, kMailTitle);
+  ASSERT_EQ(screen_->Type("?PARA", "ana@example.com"), "");
+  screen_->ExpectMessage(std::string(kMailOutboxText), kButtonOk);
+  ASSERT_EQ(screen_->Press("?OK"), "");
+  EXPECT_EQ(response_, response::kCompleted);
+  std::vector<fs::path> mails;
+  for (const auto& e : fs::directory_iterator(folder_ / kOutboxFolder)) mails.push_back(e.path());
+  ASSERT_EQ(mails.size(), 1u);
+  EXPECT_NE(Slurp(mails[0]).find("filename=\"NOV001.wmf\""), std::string::npos);
+  EXPECT_TRUE(fs::exists(folder_ / "NOV.wqe"));
+}
+
+TEST_F(Nom2204vTest, DiscoWritesThePrintStreamToTheNamedFile) {
+  RunReport("Disco", "NOV.pdf");
+  EXPECT_EQ(response_, response::kCompleted);
+  EXPECT_EQ(Slurp(folder_ / "NOV.pdf").rfind("%PDF-", 0), 0u);
+  EXPECT_FALSE(fs::exists(folder_ / "NOV.pdf.part"));
 }
 
 TEST_F(Nom2204vTest, ACancelledDialogAFailedStatementOrAFileOutsideTheFolderLeaveNoOutput) {
@@ -150,7 +179,8 @@ TEST_F(Nom2204vTest, ACancelledDialogAFailedStatementOrAFileOutsideTheFolderLeav
   RunReport("Archivo");
   EXPECT_EQ(response_, response::kCancelled);
   ASSERT_FALSE(screen_->ClipboardTexts().empty());
-  EXPECT_EQ(screen_->ClipboardTexts().back(), " SELECT * FROM NVN  WHERE NO_SUCH_COLUMN = 1 ORDER BY CONCEPTO, EMPLEADO");
+  EXPECT_EQ(screen_->ClipboardTexts().back(),
+            " SELECT * FROM NVN  WHERE NO_SUCH_COLUMN = 1 ORDER BY CONCEPTO, EMPLEADO");
 
   std::vector<std::string> left;
   for (const auto& e : fs::directory_iterator(folder_)) {
