@@ -5,16 +5,20 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
 #include <iterator>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "fixtures/module_fixture.h"
+#include "platform/classlib/progress_window.h"
 #include "platform/report/wmf.h"
 #include "platform/runtime/strings.h"
 #include "platform/zeb80/o_enviarmail.h"
+#include "platform/zeb80/o_getdev.h"
 
 namespace koru {
 namespace {
@@ -159,6 +163,33 @@ TEST_F(Nom2204vTest, DiscoWritesThePrintStreamToTheNamedFile) {
   EXPECT_EQ(response_, response::kCompleted);
   EXPECT_EQ(Slurp(folder_ / "NOV.pdf").rfind("%PDF-", 0), 0u);
   EXPECT_FALSE(fs::exists(folder_ / "NOV.pdf.part"));
+}
+
+TEST_F(Nom2204vTest, CancelInTheMiddleOfTheRunLeavesNoOutput) {
+  Sql("INSERT INTO NVN (TIPO_NOM, CLASE_NOM, ANO, MES, PERIODO, ENVIO, EMPLEADO, CONCEPTO, NUMERO, HORAS, "
+      "VALOR) "
+      "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 5000) "
+      "SELECT '99', '01', '2026', '12', '01', '02', 'R1', 'T1', i, 1, 1 FROM n");
+  module_->procedures().Register("Test:Report", [this](ThreadContext& t, const ProcedureArgs&) {
+    module_->procedures().Call(t, std::string(kNom2204vProcedure));
+    response_ = t.GlobalResponse;
+  });
+  Open("Test:Report");
+  ASSERT_EQ(screen_->Type("?ZEB:DESTINO", "Archivo"), "");
+  ASSERT_EQ(screen_->Type("?ZEB:TMPFILE", "NOV"), "");
+  // The dialog's OK starts the run; Cancel gets in at one of its yields.
+  ASSERT_EQ(screen_->PressDuringRun(kGetDevTitle, "?OK"), "");
+  bool pressed = false;
+  for (int i = 0; i < 500 && !pressed; ++i) {
+    for (const std::string& title : screen_->WindowTitles())
+      if (title == kReportProgressTitle) pressed = true;
+    if (!pressed) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  ASSERT_TRUE(pressed);
+  ASSERT_EQ(screen_->PressDuringRun(kReportProgressTitle, kProgressCancelControl), "");
+  ASSERT_TRUE(screen_->Settle());
+  EXPECT_EQ(response_, response::kCancelled);
+  EXPECT_FALSE(fs::exists(folder_ / "NOV.zut"));
 }
 
 TEST_F(Nom2204vTest, ACancelledDialogAFailedStatementOrAFileOutsideTheFolderLeaveNoOutput) {
