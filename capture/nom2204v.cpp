@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "frame/abrir_archivo.h"
 #include "frame/sql_stop.h"
 #include "frame/thread_table.h"
 #include "model/cpt.h"
@@ -481,6 +482,18 @@ bool NoveltyReport::WriteOutputs(const std::vector<fs::path>& pages) {
     std::string error = report::RenderPdf(pages, base_);
     if (!error.empty()) Tell(error, MessageIcon::kExclamation);
     return error.empty();
+  }
+  if (Is(kDestinationPreview) || Is(kDestinationPrinter)) {
+    // The screen and the printer get the run's PDF, which the clerk's
+    // browser shows and prints.
+    fs::path pdf = module_.current_folder() / kReportPdfName;
+    std::string error = report::RenderPdf(pages, pdf);
+    if (!error.empty()) {
+      Tell(error, MessageIcon::kExclamation);
+      return false;
+    }
+    ABRIR_ARCHIVO(thread_, 0, pdf.string());
+    return true;
   }
   if (!(Is(kDestinationPages) || Is(kDestinationMail)) || pages.empty()) return true;
   std::vector<std::string> names;

@@ -3,7 +3,8 @@
 // total per group and the running grand total in every page footer. The
 // output-device dialog chooses where it goes: the page files of the run, a
 // comma-separated text file (".zut"), numbered copies of the pages with an
-// index file (".wqe"), and e-mail of those pages.
+// index file (".wqe"), e-mail of those pages, and for the screen and the
+// printer the run's PDF handed to the clerk's browser.
 #pragma once
 
 #include <string_view>
@@ -20,6 +21,8 @@ inline constexpr std::string_view kReportIndexFirstLine =
     "#REPORT,AT(229,1979,8219,8292),PAPER(PAPER:USER,11000,11000)#DETAIL,AT(21,21,8240,167)";
 inline constexpr std::string_view kReportBadFileText = "El nombre de archivo no es válido: ";
 inline constexpr std::string_view kReportCaption = "Informe de Novedades";
+// The PDF that the screen and printer destinations hand to the clerk.
+inline constexpr std::string_view kReportPdfName = "nom2204v.pdf";
 
 // Runs the report on the caller's thread. GlobalResponse is completed when
 // the report ran to its end, cancelled otherwise (dialog cancelled, right

@@ -143,6 +143,20 @@ TEST_F(Nom2204vTest, PageFilesAreNumberedStampedAndListedInTheIndex) {
   EXPECT_FALSE(fs::exists(folder_ / "NOV003.wmf"));
 }
 
+TEST_F(Nom2204vTest, TheScreenAndThePrinterGetThePdfOfTheStampedPages) {
+  module_->GLO.SALTO = 1;
+  for (const char* destination : {"Pantalla", "Impresora"}) {
+    RunReport(destination);
+    EXPECT_EQ(response_, response::kCompleted);
+    ASSERT_FALSE(screen_->OpenedFiles().empty()) << destination;
+    fs::path pdf = screen_->OpenedFiles().back();
+    EXPECT_EQ(pdf.filename(), kReportPdfName);
+    std::string bytes = Slurp(pdf);
+    EXPECT_EQ(bytes.rfind("%PDF-", 0), 0u);
+    EXPECT_NE(bytes.find("/Count 2"), std::string::npos) << "one PDF page per report page";
+  }
+}
+
 TEST_F(Nom2204vTest, EmailSendsThePageCopiesListedInTheIndex) {
   RunReport("email");
   ASSERT_NE(screen_->TopWindow(), nullptr);
