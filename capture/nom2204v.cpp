@@ -22,6 +22,7 @@
 #include "model/ofi.h"
 #include "platform/classlib/progress_window.h"
 #include "platform/dufe/o_crearqcl.h"
+#include "platform/dufe/verdtr.h"
 #include "platform/report/inside_folder.h"
 #include "platform/report/render.h"
 #include "platform/report/report_engine.h"
@@ -139,6 +140,7 @@ class NoveltyReport {
   void PrintNovelty();
   void DimensionGroup(std::string_view type);
   std::string FieldText(std::string_view campo);
+  std::string StoredKind(const std::string& kind);
   std::string TextLine();
   bool WriteOutputs(const std::vector<fs::path>& pages);
 
@@ -161,6 +163,9 @@ class NoveltyReport {
   model::QCL qcl_buffer_;
   Queue qcl_{qcl_buffer_};
   std::string destination_, base_name_, base_;
+  // The structure kind as the criteria name it and as DTR stores it, so the
+  // description is found whatever spelling the criteria use.
+  std::string kind_named_, kind_stored_;
   std::ofstream text_file_;
 };
 
@@ -297,6 +302,17 @@ std::string NoveltyReport::FieldText(std::string_view campo) {
   return field != nullptr ? Clip(ValueToText(field->ToValue())) : std::string();
 }
 
+std::string NoveltyReport::StoredKind(const std::string& kind) {
+  if (kind != kind_named_ || kind_stored_.empty()) {
+    model::DTR dtr;
+    ErrorStatus status;
+    std::string stored = Clip(VERDTR(conn_, kind, dtr, status));
+    kind_named_ = kind;
+    kind_stored_ = stored.empty() ? kind : stored;
+  }
+  return kind_stored_;
+}
+
 void NoveltyReport::DimensionGroup(std::string_view type) {
   for (size_t i = 1; i <= qcl_.Records(); ++i) {
     qcl_.Get(i);
@@ -305,7 +321,7 @@ void NoveltyReport::DimensionGroup(std::string_view type) {
     // stored spelling for the description.
     std::string value = Sub(FieldText(qcl_buffer_.CAMPO.value()), 1, kGroupValueWidth);
     campo_ = ruptura_ = value;
-    std::string kind = Clip(qcl_buffer_.CLASIFICA.value());
+    std::string kind = StoredKind(Clip(qcl_buffer_.CLASIFICA.value()));
     if (qcl_buffer_.IND_CIA.value() != 0) {
       model::DTX& dtx = dtx_.buffer();
       dtx.Clear();

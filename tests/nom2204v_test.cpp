@@ -46,6 +46,10 @@ class Nom2204vTest : public testing::ModuleFixture {
         "('99', '01', '2026', '12', '01', '01', 'R2', 'T1', 2, 2, 20.25, 'C2', 'O1'),"
         "('99', '01', '2026', '12', '01', '01', 'R1', 'T2', 3, 0, 40, 'C1', 'O2'),"
         "('99', '01', '2026', '12', '01', '01', 'R9', 'T2', 4, 4, 1, 'C1', 'O2')");
+    // The structure keeps the kind as "Ccosto", the criteria name it "CCosto".
+    Sql("INSERT INTO DTS (INDICE, CODIGO, DESCRIPCION) VALUES ('Ccosto', 'C1', 'CENTRO UNO')");
+    Sql("INSERT INTO DTX (INDICE, CODIGO, COMPANIA, DESCRIPCION) VALUES ('Ccosto', 'C1', '01', 'CENTRO "
+        "UNO')");
     module_->GLO.FILTRADO = "TIPO_NOM = '99' AND CLASE_NOM = '01'";
     module_->GLO.ORDEN = "ORDER BY CONCEPTO, EMPLEADO";
     module_->GLO.TIPO_INF = "Concepto";
@@ -109,6 +113,11 @@ TEST_F(Nom2204vTest, EachReportTypeGroupsItsRowsWithTheirTotalsAndTheGrandTotal)
        "ORDER BY OFICIO",
        {"Total|3.5000|30.25", "Total|4.0000|41.00", "Total General|7.5000|71.25"}},
       {"Otro", "ORDER BY CONCEPTO", {"Total|No ubicado|7.5000|71.25", "Total General|7.5000|71.25"}},
+      // A dimension: its value in the row and the description of its
+      // structure row; C2 has none.
+      {"CCosto",
+       "ORDER BY CCOSTO, EMPLEADO",
+       {"Total|CENTRO UNO|5.5000|51.00", "Total|2.0000|20.25", "Total General|7.5000|71.25"}},
   };
   for (const Case& c : cases) {
     module_->GLO.TIPO_INF = c.type;
@@ -128,6 +137,15 @@ TEST_F(Nom2204vTest, TheTextFileHoldsOneLineOfTenFieldsPerNoveltyInPrintOrder) {
             "R1,PEREZ ANA,T2,3,0,40,,,C1,O2,\r\n"
             "R9, No ubicado,T2,4,4,1,,,C1,O2,\r\n");
   EXPECT_FALSE(fs::exists(folder_ / "NOV.wqe"));
+}
+
+TEST_F(Nom2204vTest, TheConditionReachesTheDatabaseAsComposedInItsOwnLetterCase) {
+  Sql("INSERT INTO NVN (TIPO_NOM, CLASE_NOM, ANO, MES, PERIODO, ENVIO, EMPLEADO, CONCEPTO, NUMERO, HORAS, "
+      "VALOR) "
+      "VALUES ('99', '01', '2026', '12', '01', '01', 'r1', 't1', 5, 1, 2)");
+  module_->GLO.FILTRADO = "TIPO_NOM = '99' AND CLASE_NOM = '01' AND CONCEPTO = 't1'";
+  RunReport("Archivo");
+  EXPECT_EQ(Slurp(folder_ / "NOV.zut"), "r1, No ubicado,t1,5,1,2,,,,,\r\n");
 }
 
 TEST_F(Nom2204vTest, PageFilesAreNumberedStampedAndListedInTheIndex) {
