@@ -465,8 +465,13 @@ uint8_t NoveltyReport::Generate() {
         engine.PrintDetail();
         if (!engine.error().empty()) break;
       }
+      // A read that broke off is a failure, not the end of the rows.
+      int code = file.status().code();
+      if (completed && code != kNoError && code != kRecordNotAvailable) {
+        Tell(SqlErrorReport(file.status(), statement, {.between = "  "}), MessageIcon::kStop);
+        completed = false;
+      }
       file.EndSql();
-      if (file.status().code() != kNoError && file.status().code() != 33) completed = false;
     }
     engine.Finish();
     if (!engine.error().empty()) {
