@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the project needs, once; quiet when all are there.
+# With package names as arguments, installs those instead.
 set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config ccache
@@ -10,6 +11,7 @@ packages=(
   libxlsxwriter-dev libzip-dev
   libcairo2-dev libpango1.0-dev libcurl4-openssl-dev
 )
+[ $# -gt 0 ] && packages=("$@")
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
