@@ -224,6 +224,23 @@ TEST_F(EnviarMailTest, WithSmtpConfiguredTheMessageGoesToTheServerWithEveryPage)
     EXPECT_EQ(Attachment(server.data, page), Slurp(folder_ / page)) << page;
 }
 
+TEST_F(EnviarMailTest, ALoginIsNeverSentToAServerThatOffersNoEncryption) {
+  FakeSmtpServer server;
+  setup_.smtp = {
+      .url = server.url(), .user = "nomina", .password = "s3cr3t-pass", .from = "nomina@example.com"};
+  Open("Test:Mail");
+  EXPECT_EQ(screen_->Type("?PARA", "ana@example.com"), "");
+  screen_->ExpectMessage(std::string(kMailFailedText), kButtonOk);
+  EXPECT_EQ(screen_->Press("?OK"), "");
+  server.Wait();
+  for (const auto& c : server.commands) {
+    EXPECT_NE(c.rfind("AUTH", 0), 0u) << c;
+    EXPECT_EQ(c.find("s3cr3t"), std::string::npos) << c;
+  }
+  EXPECT_TRUE(server.data.empty());
+  EXPECT_TRUE(Outbox().empty());
+}
+
 TEST_F(EnviarMailTest, TheServerComesFromTheSettingsAndThePasswordOnlyFromTheEnvironment) {
   INIClass settings(folder_);
   settings.Init("KORU.INI");

@@ -167,7 +167,10 @@ std::string SendSmtp(const SmtpSettings& settings, const MailMessage& message) {
     curl_easy_setopt(curl, CURLOPT_USERNAME, settings.user.c_str());
     curl_easy_setopt(curl, CURLOPT_PASSWORD, settings.password.c_str());
   }
-  curl_easy_setopt(curl, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_TRY));
+  // A login never crosses the network in the clear: with credentials the
+  // connection must turn to TLS; without, TLS is used when the server offers it.
+  curl_easy_setopt(curl, CURLOPT_USE_SSL,
+                   static_cast<long>(settings.user.empty() ? CURLUSESSL_TRY : CURLUSESSL_ALL));
   curl_easy_setopt(curl, CURLOPT_MAIL_FROM, from.c_str());
   curl_easy_setopt(curl, CURLOPT_MAIL_RCPT, recipients);
   curl_easy_setopt(curl, CURLOPT_READFUNCTION, ReadUpload);

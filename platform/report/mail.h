@@ -34,7 +34,8 @@ std::vector<std::string> ParseRecipients(std::string_view text);
 // in base64; empty with `error` set when an attachment cannot be read.
 std::string ComposeMime(const MailMessage& message, std::string& error);
 
-// Sends the message; empty on success, else the transport's reason.
+// Sends the message; empty on success, else the transport's reason. With a
+// user the connection must be encrypted (smtps, or STARTTLS on smtp).
 std::string SendSmtp(const SmtpSettings& settings, const MailMessage& message);
 
 // Writes the message as `path` (an .eml file); empty on success, else why not.
