@@ -1343,13 +1343,13 @@ constexpr std::string_view kApplication = "NOMINA";
 // Every procedure key of the module, as each window spells it, and the
 // shared library's security dialog.
 constexpr std::string_view kProcedureKeys[] = {
-    "Korum:TreeApp",     "vepa:Mno220",     "voxu:mnu",       "Vepa:FrmNVN",    "Vepa:BrwNVN",
-    "Vepa:BrwNVNcor",    "Vepa:WinNVNGen",  "Koru:SlcCPT",    "Vepa:SlcAHE",    "vepa:SLCaxE",
-    "vepa:SLCMSP",       "vepa:SlcNVNgen",  "Koru:SlcEMPV",   "Koru:SlcEMPn",   "vepa:Mno2203",
-    "vepa:Mno2204",      "nom2204v",        "Vepa:Nom2202",   "vepa:winNvCrit", "KORU:WinSlcEMPf",
-    "Koru:GenAnticipos", "Vepa:MLQ_NVN",    "Koru:FrmDTRV",   "Koru:BrwDTRV",   "Koru:FrmQCLDTRV",
-    "Koru:WinClaDTRV",   "Koru:BrwNVNDTRV", "Koru:WinClaHon", "Koru:BrwNVNHON", "Kapu:BrwCAD",
-    "Koru:SlcEMPDTRV",   "ZEB045",
+    "Korum:TreeApp",   "vepa:Mno220",    "voxu:mnu",       "Vepa:FrmNVN",     "Vepa:BrwNVN",
+    "Vepa:BrwNVNcor",  "Vepa:WinNVNGen", "Koru:SlcCPT",    "Vepa:SlcAHE",     "vepa:SLCaxE",
+    "vepa:SLCMSP",     "vepa:SlcNVNgen", "Koru:SlcEMPV",   "Koru:SlcEMPn",    "vepa:Mno2203",
+    "vepa:Mno2204",    "Vepa:Nom2202",   "vepa:winNvCrit", "KORU:WinSlcEMPf", "Koru:GenAnticipos",
+    "Vepa:MLQ_NVN",    "Koru:FrmDTRV",   "Koru:BrwDTRV",   "Koru:FrmQCLDTRV", "Koru:WinClaDTRV",
+    "Koru:BrwNVNDTRV", "Koru:WinClaHon", "Koru:BrwNVNHON", "Kapu:BrwCAD",     "Koru:SlcEMPDTRV",
+    "ZEB045",          "nom2204v",
 };
 
 // What a query-only clerk may open: the menu, the hub and the lists, with
