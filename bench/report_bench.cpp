@@ -1,22 +1,32 @@
 // report_bench: the report engine over 10 000 and 100 000 rows of the
 // novelty report's layout (groups of 40 rows, sums, running totals): peak
 // memory growth between the two runs, pages a second for writing the page
-// files, stamping every page, and drawing the PDF.
+// files, stamping every page, and drawing the PDF. Then the novelty report
+// NOM2204V itself over as many novelties of one period, on SQLite (and on
+// the PostgreSQL of KORU_BENCH_PG), against the raw read of its statement.
 //
 //   report_bench [rows] [--pdf]
 #include <fmt/format.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
 #include "bench/bench_support.h"
+#include "capture/nom2204v.h"
+#include "frame/module.h"
+#include "host/lib/demo_data.h"
+#include "host/lib/load_module.h"
+#include "host/lib/schema_setup.h"
 #include "platform/report/page_stamp.h"
 #include "platform/report/render.h"
 #include "platform/report/report_engine.h"
+#include "platform/runtime/scripted_screen.h"
 
 namespace koru {
 namespace {
@@ -143,6 +153,91 @@ void Print(long rows, const Result& r, bool pdf) {
   fmt::print("  peak {:>7} KiB\n", r.peak_kib);
 }
 
+// Two payroll types of novelties: "97" with a tenth of the rows, "98" with
+// all of them, over employees and concepts that change every 7 and 40 rows.
+void Populate(Connection& conn, long rows) {
+  std::string error;
+  if (!CreateSchema(conn, &error) || !LoadDemoData(conn, &error)) Fail(error);
+  for (auto [type, count] : {std::pair{"97", rows / 10}, std::pair{"98", rows}}) {
+    std::string sql = fmt::format(
+        "INSERT INTO NVN (TIPO_NOM, CLASE_NOM, ANO, MES, PERIODO, ENVIO, EMPLEADO, CONCEPTO, NUMERO, HORAS, "
+        "VALOR, "
+        "CCOSTO) WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < {}) "
+        "SELECT '{}', '01', '2026', '12', '01', '01', 'B' || (i / 7), 'K' || (i / 40), i, 0.25, i % 1000, "
+        "'CC' "
+        "FROM n",
+        count, type);
+    if (!conn.Execute(sql)) Fail("populate: " + conn.error().message);
+  }
+}
+
+// The report over one payroll type through the scripted screen, to page
+// files; answers its time.
+double RunNoveltyReport(Module& module, ScriptedScreen& screen, const std::string& type) {
+  module.GLO.FILTRADO = "TIPO_NOM = '" + type + "' AND CLASE_NOM = '01'";
+  module.GLO.ORDEN = "ORDER BY CONCEPTO, EMPLEADO";
+  module.GLO.TIPO_INF = "Concepto";
+  module.procedures().Start(module.session(), std::string(kNom2204vProcedure));
+  screen.Settle();
+  auto start = std::chrono::steady_clock::now();
+  if (!screen.Type("?ZEB:DESTINO", "MetaFile").empty() || !screen.Type("?ZEB:TMPFILE", "T" + type).empty() ||
+      !screen.Press("?OK").empty())
+    Fail("the device dialog did not answer");
+  return Ms(std::chrono::steady_clock::now() - start);
+}
+
+double RawRead(Connection& conn, const std::string& type) {
+  auto start = std::chrono::steady_clock::now();
+  auto stmt = conn.Prepare(" SELECT * FROM NVN  WHERE TIPO_NOM = '" + type +
+                           "' AND CLASE_NOM = '01' ORDER BY CONCEPTO, EMPLEADO");
+  if (!stmt) Fail("raw read: " + conn.error().message);
+  long n = 0;
+  while (stmt->Next() == Statement::Step::kRow) {
+    for (int c = 0; c < stmt->ColumnCount(); ++c) (void)stmt->Column(c);
+    ++n;
+  }
+  return Ms(std::chrono::steady_clock::now() - start);
+}
+
+// `write_ms`: the engine's own time to write the pages of `rows` rows.
+void MeasureNoveltyReport(BenchDatabase& db, const fs::path& work, long rows, double write_ms) {
+  {
+    auto conn = db.Connect();
+    Populate(*conn, rows);
+  }
+  fs::create_directories(work);
+  auto screen_owner = std::make_unique<ScriptedScreen>(
+      [](const std::string& line) { std::fprintf(stderr, "report_bench: screen: %s\n", line.c_str()); },
+      600000);
+  ScriptedScreen& screen = *screen_owner;
+  std::unique_ptr<Module> module = LoadModule(std::move(screen_owner), db.location(), work);
+  screen.Attach(module->session());
+  module->ZEB.USUARIO = "DEMO";
+  module->ZEB.GRUPO = "NOMI";
+  module->ZEB.APLICACION = "NOMINA";
+  module->GLO.CIAUSR = "01";
+  // The report runs first, so that the raw read's own memory does not
+  // raise the peak before them.
+  double small = RunNoveltyReport(*module, screen, "97");
+  long peak_small = PeakKib();
+  double large = RunNoveltyReport(*module, screen, "98");
+  long peak_large = PeakKib();
+  auto conn = db.Connect();
+  double raw_large = RawRead(*conn, "98");
+  size_t pages = 0;
+  for (const auto& e : fs::directory_iterator(work))
+    if (e.path().filename().string().rfind("T98", 0) == 0 && e.path().extension() == ".wmf") ++pages;
+  double floor = raw_large + write_ms;
+  fmt::print("{}: NOM2204V {} novelties {:.0f} ms, {} novelties {:.0f} ms ({} pages, {:.0f} pages/s)\n",
+             db.engine(), rows / 10, small, rows, large, pages, pages / (large / 1000));
+  fmt::print("{}: {:.1f} x (raw read {:.0f} ms + page writing {:.0f} ms) (target at most 3){}\n", db.engine(),
+             large / floor, raw_large, write_ms, large <= 3 * floor ? "" : "  MISSED");
+  double growth = (peak_large - peak_small) / 1024.0;
+  fmt::print("{}: peak memory growth from {} to {} novelties: {:.1f} MiB (target under 32 MiB){}\n",
+             db.engine(), rows / 10, rows, growth, growth < 32 ? "" : "  MISSED");
+  module.reset();
+}
+
 }  // namespace
 }  // namespace koru
 
@@ -165,6 +260,16 @@ int main(int argc, char** argv) {
     double growth = (large.peak_kib - small.peak_kib) / 1024.0;
     fmt::print("peak memory growth from {} to {} rows: {:.1f} MiB (target under 32 MiB){}\n", rows / 10, rows,
                growth, growth < 32 ? "" : "  MISSED");
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    {
+      auto db = BenchDatabase::Sqlite(folder, "report.db");
+      MeasureNoveltyReport(*db, folder / "work", rows, large.write_ms);
+    }
+    if (const char* pg = std::getenv("KORU_BENCH_PG"); pg && *pg) {
+      auto db = BenchDatabase::Postgres(pg, "koru_reportbench_");
+      MeasureNoveltyReport(*db, folder / "work-pg", rows, large.write_ms);
+    }
   } catch (const std::exception& e) {
     fmt::print(stderr, "report_bench: {}\n", e.what());
     fs::remove_all(folder);
