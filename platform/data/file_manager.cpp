@@ -223,8 +223,23 @@ int FileManager::DoDelete(bool report) {
 int FileManager::Delete() { return DoDelete(true); }
 int FileManager::TryDelete() { return DoDelete(false); }
 
+namespace {
+
+// Whether a statement is a query, whose rows are read one by one.
+bool IsQuery(std::string_view sql) {
+  size_t start = sql.find_first_not_of(" \t\r\n(");
+  if (start == std::string_view::npos || sql.size() - start < 6) return false;
+  std::string word(sql.substr(start, 6));
+  for (char& c : word) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return word == "SELECT";
+}
+
+}  // namespace
+
 bool FileManager::SetSql(std::string_view sql) {
-  pass_through_ = conn_.Prepare(sql);
+  // A query may give many rows: it is read so that the client never holds
+  // them all (on PostgreSQL through a server-side cursor).
+  pass_through_ = IsQuery(sql) ? conn_.PrepareRead(sql) : conn_.Prepare(sql);
   if (!pass_through_) {
     SetDriverError(conn_.error());
     return false;
