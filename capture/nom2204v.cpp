@@ -141,6 +141,18 @@ class NoveltyReport {
   void DimensionGroup(std::string_view type);
   std::string FieldText(std::string_view campo);
   std::string StoredKind(const std::string& kind);
+  // The description of `key`, read by `read` unless the previous row asked
+  // for the same key: rows come in group order, so a group reads its
+  // description once rather than on every row.
+  template <typename Read>
+  std::string Describe(const std::string& key, Read read) {
+    if (!described_ || key != described_key_) {
+      described_description_ = read();
+      described_key_ = key;
+      described_ = true;
+    }
+    return described_description_;
+  }
   std::string TextLine();
   bool WriteOutputs(const std::vector<fs::path>& pages);
 
@@ -166,6 +178,8 @@ class NoveltyReport {
   // The structure kind as the criteria name it and as DTR stores it, so the
   // description is found whatever spelling the criteria use.
   std::string kind_named_, kind_stored_;
+  bool described_ = false;
+  std::string described_key_, described_description_;
   std::ofstream text_file_;
 };
 
@@ -322,22 +336,26 @@ void NoveltyReport::DimensionGroup(std::string_view type) {
     std::string value = Sub(FieldText(qcl_buffer_.CAMPO.value()), 1, kGroupValueWidth);
     campo_ = ruptura_ = value;
     std::string kind = StoredKind(Clip(qcl_buffer_.CLASIFICA.value()));
-    if (qcl_buffer_.IND_CIA.value() != 0) {
-      model::DTX& dtx = dtx_.buffer();
-      dtx.Clear();
-      dtx.COMPANIA = Clip(module_.GLO.CIA_TRC.value());
-      dtx.INDICE = kind;
-      dtx.CODIGO = value;
-      if (dtx_.file().TryFetch(dtx.DTXLLAVE) != kLevelBenign) dtx.Clear();
-      descripcion_ = Clip(dtx.DESCRIPCION.value());
-    } else {
-      model::DTS& dts = dts_.buffer();
-      dts.Clear();
-      dts.INDICE = kind;
-      dts.CODIGO = value;
-      if (dts_.file().TryFetch(dts.DTSLLAVE) != kLevelBenign) dts.Clear();
-      descripcion_ = Clip(dts.DESCRIPCION.value());
-    }
+    std::string company = Clip(module_.GLO.CIA_TRC.value());
+    bool per_company = qcl_buffer_.IND_CIA.value() != 0;
+    descripcion_ = Describe(
+        fmt::format("{}\x1f{}\x1f{}\x1f{}", per_company ? company : "", kind, value, per_company), [&] {
+          if (per_company) {
+            model::DTX& dtx = dtx_.buffer();
+            dtx.Clear();
+            dtx.COMPANIA = company;
+            dtx.INDICE = kind;
+            dtx.CODIGO = value;
+            if (dtx_.file().TryFetch(dtx.DTXLLAVE) != kLevelBenign) dtx.Clear();
+            return Clip(dtx.DESCRIPCION.value());
+          }
+          model::DTS& dts = dts_.buffer();
+          dts.Clear();
+          dts.INDICE = kind;
+          dts.CODIGO = value;
+          if (dts_.file().TryFetch(dts.DTSLLAVE) != kLevelBenign) dts.Clear();
+          return Clip(dts.DESCRIPCION.value());
+        });
   }
 }
 
@@ -371,9 +389,10 @@ void NoveltyReport::PrintNovelty() {
                       std::string value) {
     ruptura_ = value;
     campo_ = Sub(value, 1, kGroupValueWidth);
-    code = value;
-    descripcion_ =
-        file.TryFetch(key) == kLevelBenign ? Clip(ValueToText(description.ToValue())) : std::string();
+    descripcion_ = Describe(type + "\x1f" + value, [&] {
+      code = value;
+      return file.TryFetch(key) == kLevelBenign ? Clip(ValueToText(description.ToValue())) : std::string();
+    });
   };
   if (type == "Empleado") {
     ruptura_ = employee;
