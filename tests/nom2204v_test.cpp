@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "fixtures/file_bytes.h"
 #include "fixtures/module_fixture.h"
 #include "platform/classlib/progress_window.h"
 #include "platform/report/wmf.h"
@@ -25,10 +26,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string Slurp(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
+std::string Slurp(const fs::path& file) { return testing::FileBytes(file); }
 
 class Nom2204vTest : public testing::ModuleFixture {
  protected:

@@ -14,6 +14,7 @@
 #include <iterator>
 #include <thread>
 
+#include "fixtures/file_bytes.h"
 #include "fixtures/module_fixture.h"
 #include "platform/classlib/ini_class.h"
 #include "platform/report/inside_folder.h"
@@ -24,10 +25,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string Slurp(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
+std::string Slurp(const fs::path& file) { return testing::FileBytes(file); }
 
 std::string DecodeBase64(std::string_view text) {
   static const std::string alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
