@@ -11,7 +11,7 @@ export CCACHE_BASEDIR ?= $(abspath ..)
 export CCACHE_NOHASHDIR ?= 1
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo $(if $(CI),-DKORU_WERROR=ON,)
 
-.PHONY: all deps e2e-deps build build-tsan build-asan run test bench clean format
+.PHONY: all deps test-deps e2e-deps build build-tsan build-asan run test bench clean format
 
 all: build
 
@@ -43,7 +43,10 @@ run: build
 e2e-deps:
 	@scripts/install-e2e-deps.sh
 
-test: build build-tsan build-asan e2e-deps
+test-deps:
+	@scripts/install-test-deps.sh
+
+test: build build-tsan build-asan test-deps e2e-deps
 	@scripts/with-postgres.sh scripts/run-tests.sh $(BUILD) build-tsan build-asan
 
 bench: deps
@@ -60,6 +63,7 @@ bench: deps
 	@cmake --build $(BUILD)-bench -j $(JOBS) --target conversion_bench && $(BUILD)-bench/bench/conversion_bench
 	@cmake --build $(BUILD)-bench -j $(JOBS) --target criteria_bench && $(BUILD)-bench/bench/criteria_bench
 	@cmake --build $(BUILD)-bench -j $(JOBS) --target transfer_list_bench && $(BUILD)-bench/bench/transfer_list_bench
+	@cmake --build $(BUILD)-bench -j $(JOBS) --target report_bench && $(BUILD)-bench/bench/report_bench --pdf
 
 format:
 	@git ls-files '*.cpp' '*.h' | xargs clang-format -i

@@ -16,7 +16,7 @@ void RegisterBrowseProcedures(Module& module);
 void RegisterFastEntryProcedures(Module& module);
 // The novelty query list and the employee-by-agreement select.
 void RegisterQueryProcedures(Module& module);
-// The novelty report's parameter window and the novelty query window.
+// The novelty report, its parameter window and the novelty query window.
 void RegisterReportProcedures(Module& module);
 
 inline void RegisterCaptureProcedures(Module& module) {

@@ -269,6 +269,46 @@ TEST_F(SqlDriverTest, PassThroughReadsIntoBuffersByPosition) {
   EXPECT_EQ(Count("AMOUNT = 3 OR AMOUNT = 5"), 2);
 }
 
+// A long query is read in parts (on PostgreSQL a cursor fetches a few
+// hundred rows at a time): every row comes once and in order, other
+// statements run on the connection between rows, and a second statement
+// after the query never runs.
+TEST_F(SqlDriverTest, ALongPassThroughReadGivesEveryRowWhileTheConnectionServesOthers) {
+  ASSERT_TRUE(
+      conn->Execute("INSERT INTO SMP (CODE, WHEN_DAY, AMOUNT) WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL "
+                    "SELECT i + 1 FROM n WHERE i < 1234) SELECT 'R' || i, NULL, i FROM n"))
+      << conn->error().message;
+  ASSERT_TRUE(file->SetSql("  select * FROM SMP ORDER BY AMOUNT"));
+  int rows = 0;
+  double last = 0;
+  bool ordered = true;
+  while (file->Next() == kLevelBenign) {
+    ++rows;
+    ordered = ordered && rec.AMOUNT > last;
+    last = rec.AMOUNT;
+    if (rows % 400 == 0) {
+      EXPECT_EQ(Count("AMOUNT <= " + std::to_string(rows)), rows);
+    }
+  }
+  EXPECT_EQ(status.code(), kRecordNotAvailable);
+  EXPECT_EQ(rows, 1234);
+  EXPECT_TRUE(ordered);
+  // Read again after the end, and ended early: the next query starts afresh.
+  ASSERT_TRUE(file->SetSql("SELECT * FROM SMP ORDER BY AMOUNT"));
+  ASSERT_EQ(file->Next(), kLevelBenign);
+  file->EndSql();
+  ASSERT_TRUE(file->SetSql("SELECT * FROM SMP WHERE AMOUNT > 1233"));
+  ASSERT_EQ(file->Next(), kLevelBenign);
+  EXPECT_DOUBLE_EQ(rec.AMOUNT, 1234);
+  EXPECT_EQ(file->Next(), kLevelNotify);
+
+  // Whether the engine refuses the text or runs only its first statement,
+  // the second never runs.
+  file->SetSql("SELECT * FROM SMP; DELETE FROM SMP");
+  file->EndSql();
+  EXPECT_EQ(Count("1 = 1"), 1234);
+}
+
 TEST_F(SqlDriverTest, FormattedLiteralsNeverLeaveTheirQuotes) {
   const std::vector<std::string> hostile = {
       "O'Brien",

@@ -292,9 +292,28 @@ int FileManager::DoDelete(bool report) {
 int FileManager::Delete() { return DoDelete(true); }
 int FileManager::TryDelete() { return DoDelete(false); }
 
-bool FileManager::SetSql(std::string_view sql) {
+namespace {
+
+// Whether a statement is a query, whose rows are read one by one.
+bool IsQuery(std::string_view sql) {
+  size_t start = sql.find_first_not_of(" \t\r\n(");
+  if (start == std::string_view::npos || sql.size() - start < 6) return false;
+  std::string word(sql.substr(start, 6));
+  for (char& c : word) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return word == "SELECT";
+}
+
+}  // namespace
+
+bool FileManager::SetSql(std::string_view sql, bool long_read) {
   pass_through_.GiveBack();  // a statement of the same text comes back to this read
-  pass_through_ = conn_.PrepareCached(sql);
+  // A long read of many rows is read so that the client never holds them all
+  // (on PostgreSQL through a server-side cursor); other statements come from
+  // the connection's cache.
+  if (long_read && IsQuery(sql))
+    pass_through_ = CachedStatement(nullptr, std::string(sql), conn_.PrepareRead(sql));
+  else
+    pass_through_ = conn_.PrepareCached(sql);
   if (!pass_through_) {
     SetDriverError(conn_.error());
     return false;

@@ -55,7 +55,9 @@ class FileManager {
 
   // Pass-through SQL: runs the statement text as it stands. False, with the
   // error in status() (code 90 and the driver's text), when it is refused.
-  bool SetSql(std::string_view sql);
+  // `long_read`: a query of many rows (a report), read a few hundred rows at
+  // a time so that the client never holds them all.
+  bool SetSql(std::string_view sql, bool long_read = false);
   // Reads the next row of the pass-through result into the buffer by column
   // position. kLevelNotify (status 33) when there are no more rows.
   int Next();

@@ -87,6 +87,10 @@ class Connection {
   virtual bool Execute(std::string_view sql) = 0;
   // Placeholders are written as the engine wants them (see Placeholder()).
   virtual std::unique_ptr<Statement> Prepare(std::string_view sql) = 0;
+  // A query without parameters whose rows are read one by one and may be
+  // many: the client holds only a few hundred at a time (PostgreSQL reads
+  // them through a server-side cursor; SQLite steps them anyway).
+  virtual std::unique_ptr<Statement> PrepareRead(std::string_view sql) { return Prepare(sql); }
   virtual bool Begin() = 0;
   virtual bool Commit() = 0;
   virtual bool Rollback() = 0;

@@ -36,6 +36,31 @@ struct ResultDeleter {
 };
 using Result = std::unique_ptr<PGresult, ResultDeleter>;
 
+// The value of a result's column, numbers as numbers and the rest as text.
+Value ColumnValue(const PGresult* result, int row, int column) {
+  if (result == nullptr || row < 0 || PQgetisnull(result, row, column)) return Value{};
+  const char* text = PQgetvalue(result, row, column);
+  switch (PQftype(result, column)) {
+    case kInt2:
+    case kInt4:
+    case kInt8:
+      return Value{static_cast<int64_t>(std::strtoll(text, nullptr, 10))};
+    case kFloat4:
+    case kFloat8:
+      return Value{std::strtod(text, nullptr)};
+    case kBool:
+      return Value{static_cast<int64_t>(text[0] == 't' ? 1 : 0)};
+    default:
+      return Value{std::string(text, static_cast<size_t>(PQgetlength(result, row, column)))};
+  }
+}
+
+// Runs one command without parameters; PQexecParams, unlike PQexec, refuses
+// a text that holds more than one command.
+Result RunOne(PGconn* conn, const std::string& sql) {
+  return Result(PQexecParams(conn, sql.c_str(), 0, nullptr, nullptr, nullptr, nullptr, 0));
+}
+
 class PostgresStatement final : public Statement {
  public:
   PostgresStatement(PGconn* conn, std::string name, std::string sql, int params)
@@ -92,23 +117,7 @@ class PostgresStatement final : public Statement {
   int ColumnCount() const override { return result_ ? PQnfields(result_.get()) : 0; }
   std::string ColumnName(int column) const override { return result_ ? PQfname(result_.get(), column) : ""; }
 
-  Value Column(int column) const override {
-    if (!result_ || row_ < 0 || PQgetisnull(result_.get(), row_, column)) return Value{};
-    const char* text = PQgetvalue(result_.get(), row_, column);
-    switch (PQftype(result_.get(), column)) {
-      case kInt2:
-      case kInt4:
-      case kInt8:
-        return Value{static_cast<int64_t>(std::strtoll(text, nullptr, 10))};
-      case kFloat4:
-      case kFloat8:
-        return Value{std::strtod(text, nullptr)};
-      case kBool:
-        return Value{static_cast<int64_t>(text[0] == 't' ? 1 : 0)};
-      default:
-        return Value{std::string(text, static_cast<size_t>(PQgetlength(result_.get(), row_, column)))};
-    }
-  }
+  Value Column(int column) const override { return ColumnValue(result_.get(), row_, column); }
 
   void Reset() override {
     started_ = false;
@@ -148,6 +157,85 @@ class PostgresStatement final : public Statement {
   SqlError error_;
 };
 
+// A long read through a server-side cursor: the query is declared WITH HOLD,
+// so it outlives the transaction it was declared in and other statements can
+// run on the connection between fetches, and its rows come kFetchRows at a
+// time.
+class PostgresCursor final : public Statement {
+ public:
+  static constexpr int kFetchRows = 500;
+
+  PostgresCursor(PGconn* conn, std::string name, std::string sql)
+      : conn_(conn), name_(std::move(name)), sql_(std::move(sql)) {}
+  ~PostgresCursor() override { Close(); }
+
+  void Bind(int, const Value&) override {}
+
+  Step Next() override {
+    if (!started_) {
+      started_ = true;
+      Result r = RunOne(conn_, "DECLARE " + name_ + " NO SCROLL CURSOR WITH HOLD FOR " + sql_);
+      if (!r || PQresultStatus(r.get()) != PGRES_COMMAND_OK) {
+        error_ = ErrorOf(conn_, r.get());
+        return Step::kError;
+      }
+      declared_ = true;
+      if (!Fetch()) return Step::kError;
+    }
+    if (!result_) return error_.ok() ? Step::kDone : Step::kError;
+    if (++row_ < PQntuples(result_.get())) return Step::kRow;
+    if (PQntuples(result_.get()) < kFetchRows) {
+      Close();
+      return Step::kDone;
+    }
+    if (!Fetch()) return Step::kError;
+    if (++row_ < PQntuples(result_.get())) return Step::kRow;
+    Close();
+    return Step::kDone;
+  }
+
+  int ColumnCount() const override { return result_ ? PQnfields(result_.get()) : 0; }
+  std::string ColumnName(int column) const override { return result_ ? PQfname(result_.get(), column) : ""; }
+  Value Column(int column) const override { return ColumnValue(result_.get(), row_, column); }
+
+  void Reset() override {
+    Close();
+    started_ = false;
+    result_.reset();
+    row_ = -1;
+    error_ = SqlError{};
+  }
+  int64_t AffectedRows() const override { return 0; }
+  const SqlError& error() const override { return error_; }
+
+ private:
+  bool Fetch() {
+    result_ = RunOne(conn_, "FETCH " + std::to_string(kFetchRows) + " FROM " + name_);
+    row_ = -1;
+    if (!result_ || PQresultStatus(result_.get()) != PGRES_TUPLES_OK) {
+      error_ = ErrorOf(conn_, result_.get());
+      result_.reset();
+      Close();
+      return false;
+    }
+    return true;
+  }
+  void Close() {
+    if (!declared_) return;
+    declared_ = false;
+    RunOne(conn_, "CLOSE " + name_);
+  }
+
+  PGconn* conn_;
+  std::string name_;
+  std::string sql_;
+  Result result_;
+  int row_ = -1;
+  bool started_ = false;
+  bool declared_ = false;
+  SqlError error_;
+};
+
 class PostgresConnection final : public Connection {
  public:
   explicit PostgresConnection(PGconn* conn) : conn_(conn) {}
@@ -182,6 +270,16 @@ class PostgresConnection final : public Connection {
     int params = described ? PQnparams(described.get()) : 0;
     error_ = SqlError{};
     return std::make_unique<PostgresStatement>(conn_, std::move(name), std::move(text), params);
+  }
+
+  std::unique_ptr<Statement> PrepareRead(std::string_view sql) override {
+    // Refused here as Prepare would refuse it: the text must parse as one
+    // statement before it becomes a cursor.
+    std::unique_ptr<Statement> checked = Prepare(sql);
+    if (!checked) return nullptr;
+    checked.reset();
+    return std::make_unique<PostgresCursor>(conn_, "koru_cursor_" + std::to_string(++statement_count_),
+                                            std::string(sql));
   }
 
   bool Begin() override { return Execute("BEGIN"); }

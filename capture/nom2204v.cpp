@@ -1,0 +1,579 @@
+#include "capture/nom2204v.h"
+
+#include <fmt/format.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "frame/abrir_archivo.h"
+#include "frame/sql_stop.h"
+#include "frame/thread_table.h"
+#include "model/cpt.h"
+#include "model/dts.h"
+#include "model/dtx.h"
+#include "model/emp.h"
+#include "model/env.h"
+#include "model/glo_qcl.h"
+#include "model/nvn.h"
+#include "model/ofi.h"
+#include "platform/classlib/progress_window.h"
+#include "platform/dufe/o_crearqcl.h"
+#include "platform/dufe/verdtr.h"
+#include "platform/report/inside_folder.h"
+#include "platform/report/render.h"
+#include "platform/report/report_engine.h"
+#include "platform/report/wmf.h"
+#include "platform/runtime/dates.h"
+#include "platform/runtime/picture.h"
+#include "platform/runtime/strings.h"
+#include "platform/zeb80/conteopaginas.h"
+#include "platform/zeb80/o_enviarmail.h"
+#include "platform/zeb80/o_getdev.h"
+#include "platform/zeb80/services.h"
+
+namespace koru {
+namespace {
+
+namespace fs = std::filesystem;
+using report::Align;
+using report::ControlKind;
+
+constexpr std::string_view kStatementStart = " SELECT * FROM NVN  WHERE ";
+constexpr long kRowsPerYield = 100;
+constexpr size_t kGroupValueWidth = 16;
+constexpr size_t kDescriptionWidth = 50;
+constexpr size_t kNameWidth = 35;
+
+// The report types whose group is a dimension of the novelty.
+constexpr std::string_view kDimensionTypes[] = {
+    "Area",          "Depto",    "CCosto",      "Nivel",    "Ubicacion", "Grupo",  "Subgrupo",
+    "ClaseEmpleado", "Division", "Subdivision", "Proyecto", "Sucursal",  "Seccion"};
+
+bool SameText(std::string_view a, std::string_view b) { return Upper(Clip(a)) == Upper(Clip(b)); }
+
+bool IsDimensionType(std::string_view type) {
+  for (std::string_view t : kDimensionTypes)
+    if (t == type) return true;
+  return false;
+}
+
+class NoveltyReport {
+ public:
+  NoveltyReport(Module& module, ThreadContext& thread)
+      : module_(module),
+        thread_(thread),
+        conn_(*thread.connection()),
+        nvn_(module, thread, conn_),
+        emp_(module, thread, conn_),
+        cpt_(module, thread, conn_),
+        env_(module, thread, conn_),
+        ofi_(module, thread, conn_),
+        dts_(module, thread, conn_),
+        dtx_(module, thread, conn_) {}
+
+  uint8_t Run() {
+    model::ZEB& zeb = module_.ZEB;
+    model::GLO& glo = module_.GLO;
+    zeb.PROCESO = kNom2204vKey;
+    glo.FECHA = Today();
+    glo.HORA = Clock();
+    O_GETDEV(thread_, zeb);
+    if (thread_.GlobalRequest == kDeviceCancelledRequest || Blank(zeb.PROCESO.value()))
+      return response::kCancelled;
+    thread_.GlobalRequest = 0;
+    thread_.GlobalResponse = 0;
+    zeb.PROCESO = kNom2204vKey;
+    if (O_VERIFI(thread_, zeb, zeb.USUARIO.value(), Clip(zeb.APLICACION.value()), kNom2204vKey) == 0)
+      return response::kCancelled;
+    destination_ = Clip(zeb.DESTINO.value());
+    if (WritesFiles() && !ResolveBase()) return response::kCancelled;
+    if (!OpenTables()) return response::kCancelled;
+    uint8_t result = Generate();
+    CloseTables();
+    return result;
+  }
+
+ private:
+  bool Is(std::string_view destination) const { return SameText(destination_, destination); }
+  // "Disco" counts only as the dialog spells it.
+  bool ToDisk() const { return destination_ == kDestinationDisk; }
+  bool WritesFiles() const {
+    return Is(kDestinationFile) || Is(kDestinationPages) || Is(kDestinationMail) || ToDisk();
+  }
+
+  // BASE, the clerk's output file without its extension, inside the
+  // clerk's folder.
+  bool ResolveBase() {
+    base_name_ = Clip(module_.ZEB.TMPFILE.value());
+    std::optional<fs::path> base = report::ResolveInFolder(module_.current_folder(), base_name_);
+    if (!base) {
+      Tell(std::string(kReportBadFileText) + base_name_, MessageIcon::kExclamation);
+      return false;
+    }
+    base_ = base->string();
+    return true;
+  }
+
+  void Tell(std::string text, MessageIcon icon) {
+    thread_.session().Message(thread_, MessageBoxSpec{std::move(text), std::string(kReportCaption), icon});
+  }
+
+  bool OpenTables() {
+    for (FileManager* f :
+         {&nvn_.file(), &emp_.file(), &cpt_.file(), &env_.file(), &ofi_.file(), &dts_.file(), &dtx_.file()}) {
+      if (f->Open() != kLevelBenign) return false;
+      opened_.push_back(f);
+    }
+    return true;
+  }
+  void CloseTables() {
+    for (FileManager* f : opened_) f->Close();
+    opened_.clear();
+  }
+
+  report::Layout MakeLayout();
+  uint8_t Generate();
+  void PrintNovelty();
+  void DimensionGroup(std::string_view type);
+  std::string FieldText(std::string_view campo);
+  std::string StoredKind(const std::string& kind);
+  // The description of `key`, read by `read` unless the previous row asked
+  // for the same key: rows come in group order, so a group reads its
+  // description once rather than on every row.
+  template <typename Read>
+  std::string Describe(const std::string& key, Read read) {
+    if (!described_ || key != described_key_) {
+      described_description_ = read();
+      described_key_ = key;
+      described_ = true;
+    }
+    return described_description_;
+  }
+  std::string TextLine();
+  bool WriteOutputs(const std::vector<fs::path>& pages);
+
+  // The run's values that the layout's controls read.
+  std::string campo_, descripcion_, ruptura_, apenmb_, empleado_ant_;
+
+  Module& module_;
+  ThreadContext& thread_;
+  Connection& conn_;
+  OwnTable<model::NVN> nvn_;
+  OwnTable<model::EMP> emp_;
+  OwnTable<model::CPT> cpt_;
+  OwnTable<model::ENV> env_;
+  OwnTable<model::OFI> ofi_;
+  OwnTable<model::DTS> dts_;
+  OwnTable<model::DTX> dtx_;
+  std::vector<FileManager*> opened_;
+  // The run's own copy of the novelty's dimensions, so that another window
+  // that rebuilds the module's queue cannot change it under the run.
+  model::QCL qcl_buffer_;
+  Queue qcl_{qcl_buffer_};
+  std::string destination_, base_name_, base_;
+  // The structure kind as the criteria name it and as DTR stores it, so the
+  // description is found whatever spelling the criteria use.
+  std::string kind_named_, kind_stored_;
+  bool described_ = false;
+  std::string described_key_, described_description_;
+  std::ofstream text_file_;
+};
+
+report::Layout NoveltyReport::MakeLayout() {
+  report::Layout l;
+  model::GLO& glo = module_.GLO;
+  model::NVN& nvn = nvn_.buffer();
+  l.paper_width = l.paper_height = 11000;
+  l.landscape = module_.ZEB.LANDSCAPE.value() != 0;
+  l.body_x = 229, l.body_y = 1979, l.body_width = 8219, l.body_height = 8292;
+  l.page_header = {250, 250, 8219, 1698, {}};
+  auto text = [](report::Band& b, int x, int y, std::string_view t, Align a = Align::kLeft) {
+    b.Add({.kind = ControlKind::kText, .x = x, .y = y, .text = std::string(t), .align = a});
+  };
+  auto field = [](report::Band& b, int x, int y, const Field& f, const char* picture, Align a = Align::kLeft,
+                  int width = 0) {
+    b.Add({.kind = ControlKind::kValue,
+           .x = x,
+           .y = y,
+           .width = width,
+           .value = [&f] { return f.ToValue(); },
+           .picture = picture,
+           .align = a});
+  };
+  auto local = [](report::Band& b, int x, int y, const std::string& s, const char* picture) {
+    b.Add({.kind = ControlKind::kValue,
+           .x = x,
+           .y = y,
+           .value = [&s] { return Value(s); },
+           .picture = picture});
+  };
+  auto sum = [](report::Band& b, int x, const Field& f, const char* picture, report::SumScope scope) {
+    b.Add({.kind = ControlKind::kSum,
+           .x = x,
+           .y = 10,
+           .width = 900,
+           .value = [&f] { return f.ToValue(); },
+           .picture = picture,
+           .align = Align::kRight,
+           .scope = scope});
+  };
+  report::Band& h = l.page_header;
+  field(h, 917, 52, glo.EMPRESA, "s100");
+  text(h, 3760, 52, "Informe de Novedades  ");
+  h.Add({.name = "?STRPGN",
+         .kind = ControlKind::kText,
+         .x = 6365,
+         .y = 52,
+         .width = 1402,
+         .height = 208,
+         .text = std::string(report::kPagePlaceholder)});
+  text(h, 917, 240, "Sistema - Varnelok");
+  field(h, 3625, 250, glo.TIPO_INF, "s20");
+  text(h, 6365, 250, "Fecha :");
+  field(h, 6938, 250, glo.FECHA, "d6.");
+  text(h, 917, 448, "Ref - Vepa:Nom2204c");
+  field(h, 2240, 448, glo.USUARIO, "s12");
+  text(h, 3177, 448, "Nómina : ");
+  field(h, 3875, 448, nvn.TIPO_NOM, "s2");
+  field(h, 4083, 448, nvn.CLASE_NOM, "s2");
+  text(h, 4417, 448, "Período ");
+  field(h, 5094, 448, nvn.ANO, "s4");
+  field(h, 5500, 448, nvn.MES, "s2");
+  field(h, 5771, 448, nvn.PERIODO, "s2");
+  text(h, 6365, 448, "Hora :");
+  field(h, 6948, 448, glo.HORA, "t4.");
+  text(h, 2854, 740, "Desde :");
+  field(h, 3490, 740, glo.DESDE, "s12");
+  text(h, 4594, 740, "Hasta :");
+  field(h, 5240, 740, glo.HASTA, "s12");
+  local(h, 2667, 990, campo_, "s16");
+  local(h, 4240, 990, descripcion_, "s50");
+  text(h, 5875, 1198, "Fechas de");
+  text(h, 6885, 1198, "Centros de");
+  for (auto [x, t] : {std::pair{208, "Empleado"},
+                      {1042, "Apellidos      Nombre"},
+                      {3167, "Concepto"},
+                      {3927, "Horas"},
+                      {5031, "Valor"},
+                      {5708, "Período"},
+                      {6188, "Grabación"},
+                      {7042, "Costo"}})
+    text(h, x, 1427, t);
+
+  l.group_header.height = 240;
+  local(l.group_header, 385, 31, campo_, "s16");
+  local(l.group_header, 1979, 31, descripcion_, "s50");
+
+  report::Band& d = l.detail;
+  d.x = 21;
+  d.height = 167;
+  field(d, 10, 10, nvn.EMPLEADO, "s12");
+  local(d, 1042, 10, apenmb_, "s30");
+  field(d, 3208, 10, nvn.CONCEPTO, "s4");
+  field(d, 3615, 10, nvn.HORAS, "n-15.4b", Align::kRight, 900);
+  field(d, 4552, 10, nvn.VALOR, "n-15.2b", Align::kRight, 900);
+  field(d, 5458, 10, nvn.F_P_LIQ, "d6.", Align::kRight, 650);
+  field(d, 6167, 10, nvn.F_NOVEDAD, "d6.", Align::kRight, 650);
+  field(d, 6854, 10, nvn.CCOSTO, "s20");
+
+  report::Band& f = l.group_footer;
+  f.height = 188;
+  f.page_break_after = glo.SALTO.value() != 0;
+  text(f, 573, 10, "Total  ");
+  local(f, 948, 10, descripcion_, "s50");
+  sum(f, 3635, nvn.HORAS, "n-15.4b", report::SumScope::kGroup);
+  sum(f, 4573, nvn.VALOR, "n-15.2b", report::SumScope::kGroup);
+
+  l.page_footer = {229, 10313, 8198, 219, {}};
+  text(l.page_footer, 1927, 10, "Total General");
+  sum(l.page_footer, 3635, nvn.HORAS, "n-15.4b", report::SumScope::kRunning);
+  sum(l.page_footer, 4573, nvn.VALOR, "n-15.2b", report::SumScope::kRunning);
+  l.group_key = [this] { return ruptura_; };
+
+  model::ZEB& zeb = module_.ZEB;
+  if (zeb.SLCFONT.value() != 0) {
+    report::Font font;
+    font.typeface = Clip(zeb.TYPEFACE.value());
+    font.points = zeb.FONTSIZE.value() > 0 ? static_cast<int>(zeb.FONTSIZE.value()) : 8;
+    font.weight = zeb.FONTSTYLE.value() > 0 ? static_cast<int>(zeb.FONTSTYLE.value()) : 400;
+    font.color = static_cast<uint32_t>(zeb.FONTCOLOR.value()) & 0x00FFFFFF;
+    l.ReplaceFont(font);
+  }
+  return l;
+}
+
+// The value of the novelty's column that a dimension names as table, point
+// and column.
+std::string NoveltyReport::FieldText(std::string_view campo) {
+  std::string name(Clip(campo));
+  for (char& c : name)
+    if (c == '.') c = ':';
+  Field* field = nvn_.buffer().FindField(name);
+  return field != nullptr ? Clip(ValueToText(field->ToValue())) : std::string();
+}
+
+std::string NoveltyReport::StoredKind(const std::string& kind) {
+  if (kind != kind_named_ || kind_stored_.empty()) {
+    model::DTR dtr;
+    ErrorStatus status;
+    std::string stored = Clip(VERDTR(conn_, kind, dtr, status));
+    kind_named_ = kind;
+    kind_stored_ = stored.empty() ? kind : stored;
+  }
+  return kind_stored_;
+}
+
+void NoveltyReport::DimensionGroup(std::string_view type) {
+  for (size_t i = 1; i <= qcl_.Records(); ++i) {
+    qcl_.Get(i);
+    if (!SameText(qcl_buffer_.CLASIFICA.value(), type)) continue;
+    // The matched row gives the column, the per-company flag and the kind's
+    // stored spelling for the description.
+    std::string value = Sub(FieldText(qcl_buffer_.CAMPO.value()), 1, kGroupValueWidth);
+    campo_ = ruptura_ = value;
+    std::string kind = StoredKind(Clip(qcl_buffer_.CLASIFICA.value()));
+    std::string company = Clip(module_.GLO.CIA_TRC.value());
+    bool per_company = qcl_buffer_.IND_CIA.value() != 0;
+    descripcion_ = Describe(
+        fmt::format("{}\x1f{}\x1f{}\x1f{}", per_company ? company : "", kind, value, per_company), [&] {
+          if (per_company) {
+            model::DTX& dtx = dtx_.buffer();
+            dtx.Clear();
+            dtx.COMPANIA = company;
+            dtx.INDICE = kind;
+            dtx.CODIGO = value;
+            if (dtx_.file().TryFetch(dtx.DTXLLAVE) != kLevelBenign) dtx.Clear();
+            return Clip(dtx.DESCRIPCION.value());
+          }
+          model::DTS& dts = dts_.buffer();
+          dts.Clear();
+          dts.INDICE = kind;
+          dts.CODIGO = value;
+          if (dts_.file().TryFetch(dts.DTSLLAVE) != kLevelBenign) dts.Clear();
+          return Clip(dts.DESCRIPCION.value());
+        });
+  }
+}
+
+void NoveltyReport::PrintNovelty() {
+  model::NVN& nvn = nvn_.buffer();
+  model::GLO& glo = module_.GLO;
+  // The row's company.
+  glo.CIA_TRC = Clip(glo.CIAUSR.value());
+  if (!Blank(glo.TRCINDICECIA.value()))
+    for (size_t i = 1; i <= qcl_.Records(); ++i) {
+      qcl_.Get(i);
+      if (SameText(qcl_buffer_.CLASIFICA.value(), glo.TRCINDICECIA.value()))
+        glo.CIA_TRC = FieldText(qcl_buffer_.CAMPO.value());
+    }
+  ruptura_ = campo_ = descripcion_ = std::string(kReportNotFound);
+  std::string employee = Clip(nvn.EMPLEADO.value());
+  if (employee != empleado_ant_ || apenmb_.empty()) {
+    empleado_ant_ = employee;
+    model::EMP& emp = emp_.buffer();
+    emp.Clear();
+    emp.EMPLEADO = employee;
+    if (emp_.file().TryFetch(emp.EMPLLAVE) != kLevelBenign) {
+      emp.Clear();
+      emp.APELLIDO = kReportNotFound;
+    }
+    apenmb_ = Sub(Clip(emp.APELLIDO.value()) + " " + Clip(emp.NOMBRE.value()), 1, kNameWidth);
+    glo.APENMB = apenmb_;
+  }
+  std::string type = Clip(glo.TIPO_INF.value());
+  auto describe = [&](FileManager& file, CStringField& code, Field& description, const Key& key,
+                      std::string value) {
+    ruptura_ = value;
+    campo_ = Sub(value, 1, kGroupValueWidth);
+    descripcion_ = Describe(type + "\x1f" + value, [&] {
+      code = value;
+      return file.TryFetch(key) == kLevelBenign ? Clip(ValueToText(description.ToValue())) : std::string();
+    });
+  };
+  if (type == "Empleado") {
+    ruptura_ = employee;
+    campo_ = Sub(employee, 1, kGroupValueWidth);
+    descripcion_ = apenmb_;
+  } else if (type == "Concepto") {
+    cpt_.buffer().Clear();
+    describe(cpt_.file(), cpt_.buffer().CONCEPTO, cpt_.buffer().DESCRIPCION, cpt_.buffer().CPTLLAVE,
+             Clip(nvn.CONCEPTO.value()));
+  } else if (type == "Envio") {
+    env_.buffer().Clear();
+    describe(env_.file(), env_.buffer().ENVIO, env_.buffer().DESCRIPCION, env_.buffer().ENVLLAVE,
+             Clip(nvn.ENVIO.value()));
+  } else if (type == "Oficio") {
+    ofi_.buffer().Clear();
+    describe(ofi_.file(), ofi_.buffer().OFICIO, ofi_.buffer().DESCRIPCION, ofi_.buffer().OFILLAVE,
+             Clip(nvn.OFICIO.value()));
+  } else if (IsDimensionType(type)) {
+    DimensionGroup(type);
+  }
+  descripcion_ = Sub(descripcion_, 1, kDescriptionWidth);
+  if (Is(kDestinationFile)) {
+    std::string line = TextLine();
+    text_file_ << Utf8ToLatin1(line) << "\r\n";
+  }
+}
+
+// The text file's line: ten fields, each followed by a comma, values as
+// they stand (a comma in a value is kept).
+std::string NoveltyReport::TextLine() {
+  model::NVN& nvn = nvn_.buffer();
+  std::string line;
+  auto add = [&line](std::string value) { line += Clip(value) + ","; };
+  add(nvn.EMPLEADO.value());
+  add(apenmb_);
+  add(nvn.CONCEPTO.value());
+  add(ValueToText(nvn.NUMERO.ToValue()));
+  add(ValueToText(nvn.HORAS.ToValue()));
+  add(ValueToText(nvn.VALOR.ToValue()));
+  add(Format(nvn.F_P_LIQ.ToValue(), "d6."));
+  add(Format(nvn.F_NOVEDAD.ToValue(), "d6."));
+  add(nvn.CCOSTO.value());
+  add(nvn.OFICIO.value());
+  return line;
+}
+
+uint8_t NoveltyReport::Generate() {
+  model::GLO& glo = module_.GLO;
+  ErrorStatus status;
+  if (!O_CREARQCL(conn_, glo, qcl_buffer_, qcl_, "NVN", status)) qcl_.Free();
+  // The run's pages live in a folder of their own until the run ends.
+  fs::path pages_folder =
+      module_.work_folder() / fmt::format("report-{}-{}", ::getpid(), reinterpret_cast<uintptr_t>(this));
+  std::error_code ec;
+  fs::create_directories(pages_folder, ec);
+  report::PageFiles pages(pages_folder, "page");
+  fs::path text_path = base_ + ".zut";
+  if (Is(kDestinationFile)) {
+    text_file_.open(text_path, std::ios::binary | std::ios::trunc);
+    if (!text_file_) {
+      Tell("No se puede crear el archivo " + base_name_ + ".zut", MessageIcon::kExclamation);
+      fs::remove_all(pages_folder, ec);
+      return response::kCancelled;
+    }
+  }
+  bool completed = true;
+  std::string statement =
+      std::string(kStatementStart) + Clip(glo.FILTRADO.value()) + " " + Clip(glo.ORDEN.value());
+  {
+    ProgressWindow progress(thread_, std::string(kReportProgressTitle));
+    report::Engine engine(MakeLayout(), pages);
+    FileManager& file = nvn_.file();
+    if (!file.SetSql(statement, /*long_read=*/true)) {
+      thread_.session().screen().SetClipboard(statement);
+      Tell(SqlErrorReport(file.status(), statement, {.between = "  "}), MessageIcon::kStop);
+      completed = false;
+    } else {
+      long counter = 0;
+      while (file.Next() == kLevelBenign) {
+        if (++counter == kRowsPerYield) {
+          counter = 0;
+          if (!progress.Yield()) {
+            completed = false;
+            break;
+          }
+        }
+        PrintNovelty();
+        progress.Show(0, Clip(module_.GLO.APENMB.value()));
+        engine.PrintDetail();
+        if (!engine.error().empty()) break;
+      }
+      // A read that broke off is a failure, not the end of the rows.
+      int code = file.status().code();
+      if (completed && code != kNoError && code != kRecordNotAvailable) {
+        Tell(SqlErrorReport(file.status(), statement, {.between = "  "}), MessageIcon::kStop);
+        completed = false;
+      }
+      file.EndSql();
+    }
+    engine.Finish();
+    if (!engine.error().empty()) {
+      Tell(engine.error(), MessageIcon::kExclamation);
+      completed = false;
+    }
+  }
+  if (text_file_.is_open()) text_file_.close();
+  if (completed) completed = WriteOutputs(pages.files());
+  if (!completed && Is(kDestinationFile)) fs::remove(text_path, ec);
+  pages.Discard();
+  fs::remove_all(pages_folder, ec);
+  return completed ? response::kCompleted : response::kCancelled;
+}
+
+// Stamps the page numbers; for page files and e-mail copies the pages as
+// BASE001.wmf ... with the index file, then mails them.
+bool NoveltyReport::WriteOutputs(const std::vector<fs::path>& pages) {
+  long count = static_cast<long>(pages.size());
+  for (long i = 0; i < count; ++i) {
+    std::string error = CONTEOPAGINAS(pages[static_cast<size_t>(i)], count, i + 1);
+    if (!error.empty()) {
+      Tell(error, MessageIcon::kExclamation);
+      return false;
+    }
+  }
+  if (ToDisk()) {
+    // The print stream of the run, the PDF, goes to the file the dialog named.
+    std::string error = report::RenderPdf(pages, base_);
+    if (!error.empty()) Tell(error, MessageIcon::kExclamation);
+    return error.empty();
+  }
+  if (Is(kDestinationPreview) || Is(kDestinationPrinter)) {
+    // The screen and the printer get the run's PDF, which the clerk's
+    // browser shows and prints.
+    fs::path pdf = module_.current_folder() / kReportPdfName;
+    std::string error = report::RenderPdf(pages, pdf);
+    if (!error.empty()) {
+      Tell(error, MessageIcon::kExclamation);
+      return false;
+    }
+    ABRIR_ARCHIVO(thread_, 0, pdf.string());
+    return true;
+  }
+  if (!(Is(kDestinationPages) || Is(kDestinationMail)) || pages.empty()) return true;
+  std::vector<std::string> names;
+  std::error_code ec;
+  for (const fs::path& page : pages) {
+    if (!fs::is_regular_file(page, ec) || fs::file_size(page, ec) == 0) continue;
+    std::string suffix = report::NumberedName("", names.size() + 1, ".wmf");
+    fs::copy_file(page, base_ + suffix, fs::copy_options::overwrite_existing, ec);
+    if (ec) {
+      Tell("No se puede escribir el archivo " + base_name_ + suffix, MessageIcon::kExclamation);
+      return false;
+    }
+    names.push_back(base_name_ + suffix);
+  }
+  if (names.empty()) return true;
+  std::string index_name = base_name_ + ".wqe";
+  {
+    std::ofstream index(base_ + ".wqe", std::ios::binary | std::ios::trunc);
+    index << kReportIndexFirstLine << "\r\n";
+    for (const std::string& n : names) index << Utf8ToLatin1(n) << "\r\n";
+    index.close();
+    if (!index) {
+      Tell("No se puede escribir el archivo " + index_name, MessageIcon::kExclamation);
+      return false;
+    }
+  }
+  if (Is(kDestinationMail)) {
+    MailSetup setup{
+        ReadSmtpSettings(module_.IniManagerRef != nullptr ? *module_.IniManagerRef : module_.IniManager),
+        module_.current_folder()};
+    O_ENVIARMAIL(thread_, setup, Clip(module_.ZEB.COMPANIA.value()), index_name, kNom2204vKey);
+  }
+  return true;
+}
+
+}  // namespace
+
+void NOM2204V(Module& module, ThreadContext& thread) {
+  NoveltyReport report(module, thread);
+  thread.GlobalResponse = report.Run();
+}
+
+}  // namespace koru

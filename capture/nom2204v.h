@@ -1,0 +1,33 @@
+// NOM2204V, the novelty report: the novelties of the period that the report
+// parameters select, in their order, grouped by the report type, with a
+// total per group and the running grand total in every page footer. The
+// output-device dialog chooses where it goes: the page files of the run, a
+// comma-separated text file (".zut"), numbered copies of the pages with an
+// index file (".wqe"), e-mail of those pages, and for the screen and the
+// printer the run's PDF handed to the clerk's browser.
+#pragma once
+
+#include <string_view>
+
+#include "frame/module.h"
+
+namespace koru {
+
+inline constexpr std::string_view kNom2204vProcedure = "NOM2204V";
+inline constexpr std::string_view kNom2204vKey = "nom2204v";
+inline constexpr std::string_view kReportProgressTitle = "Generando Reportes...";
+inline constexpr std::string_view kReportNotFound = " No ubicado";
+inline constexpr std::string_view kReportIndexFirstLine =
+    "#REPORT,AT(229,1979,8219,8292),PAPER(PAPER:USER,11000,11000)#DETAIL,AT(21,21,8240,167)";
+inline constexpr std::string_view kReportBadFileText = "El nombre de archivo no es válido: ";
+inline constexpr std::string_view kReportCaption = "Informe de Novedades";
+// The PDF that the screen and printer destinations hand to the clerk.
+inline constexpr std::string_view kReportPdfName = "nom2204v.pdf";
+
+// Runs the report on the caller's thread. GlobalResponse is completed when
+// the report ran to its end, cancelled otherwise (dialog cancelled, right
+// refused, Cancel pressed, a failed statement); only a completed run leaves
+// files behind.
+void NOM2204V(Module& module, ThreadContext& thread);
+
+}  // namespace koru
