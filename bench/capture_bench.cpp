@@ -509,6 +509,10 @@ int Measure(const BenchDatabase& db, const std::filesystem::path& work, size_t e
   browse_page.resize(std::min(browse_page.size(), kNoveltyPage));
   fast_page.resize(std::min(fast_page.size(), kFastEntryPage));
 
+  // Buffers lent to the clerk's windows outlive the clerk's session, whose
+  // end closes the windows still open.
+  model::NVN form("A_NVN");
+  model::EMP form_employee;
   Clerk clerk(db, work);
   ScriptedScreen& screen = clerk.screen();
 
@@ -531,15 +535,15 @@ int Measure(const BenchDatabase& db, const std::filesystem::path& work, size_t e
 
   // The fast entry, its form holding the employee from an earlier opening:
   // the list shows that employee's novelties of the period.
-  model::NVN form("A_NVN");
-  model::EMP form_employee;
   auto fast_shown = [&] {
     std::vector<std::string> concepts_shown;
     for (const auto& row : screen.RowsOf("?LIST")) {
       if (Clip(row[0]) != Clip(first_employee)) Fail("the fast entry list shows another employee");
       concepts_shown.push_back(Clip(row[2]));
     }
-    if (concepts_shown != fast_page) {
+    // The list shows as many rows as its height holds, the raw page's first.
+    if (concepts_shown.empty() || concepts_shown.size() > fast_page.size() ||
+        !std::equal(concepts_shown.begin(), concepts_shown.end(), fast_page.begin())) {
       std::string seen, raw;
       for (const auto& c : concepts_shown) seen += " " + c;
       for (const auto& c : fast_page) raw += " " + c;
@@ -678,5 +682,6 @@ int main(int argc, char** argv) {
   }
   std::printf("\n%s\n",
               missed == 0 ? "every target met" : (std::to_string(missed) + " target(s) missed").c_str());
-  return 0;
+  // A step that could not be measured fails the run; a missed target does not.
+  return failed ? 1 : 0;
 }
