@@ -109,32 +109,4 @@ class BenchDatabase {
   std::string engine_, location_, server_, schema_;
 };
 
-// The insert floor of a run: `rows` novelties, each filled by `fill` (its
-// number from 1), inserted into NVN by one prepared statement in one
-// transaction. Rows per second.
-inline double InsertFloor(Connection& conn, int rows, const std::function<void(model::NVN&, int)>& fill) {
-  model::NVN nvn;
-  std::string names, params;
-  std::vector<const Field*> written;
-  for (const Field* f : nvn.fields()) {
-    if (f == &nvn.CNSNVN) continue;
-    written.push_back(f);
-    names += (names.empty() ? "" : ", ") + f->name();
-    params += (params.empty() ? "" : ", ") + conn.Placeholder(static_cast<int>(written.size()));
-  }
-  auto start = std::chrono::steady_clock::now();
-  if (!conn.Begin()) Fail("BEGIN: " + conn.error().message);
-  auto insert = conn.Prepare("INSERT INTO NVN (" + names + ") VALUES (" + params + ")");
-  if (!insert) Fail("floor insert: " + conn.error().message);
-  for (int i = 1; i <= rows; ++i) {
-    fill(nvn, i);
-    for (size_t c = 0; c < written.size(); ++c)
-      insert->Bind(static_cast<int>(c + 1), ToColumnValue(*written[c], nvn.IsKeyComponent(written[c])));
-    if (insert->Next() == Statement::Step::kError) Fail("floor insert: " + insert->error().message);
-    insert->Reset();
-  }
-  if (!conn.Commit()) Fail("COMMIT: " + conn.error().message);
-  return rows / (Ms(std::chrono::steady_clock::now() - start) / 1000);
-}
-
 }  // namespace koru

@@ -331,11 +331,7 @@ int NoveltyBrowseWindow::Init() {
   if (Request != request::kView) novelties_.SetUpdateControls(kInsert, kChange, kDelete);
 
   model::ZEB& zeb = module().ZEB;
-  if (rights_sum() > 0) {
-    if (zeb.A_ADI.value() == 0) w[kInsert].SetHidden(true);
-    if (zeb.A_MOD.value() == 0) w[kChange].SetHidden(true);
-    if (zeb.A_BOR.value() == 0) w[kDelete].SetHidden(true);
-  }
+  HideButtonsWithoutRights(kInsert, kChange, kDelete);
   ApplyControlSecurity();
 
   employees_.AddField(emp.EMPLEADO, employee_row_.EMPLEADO);

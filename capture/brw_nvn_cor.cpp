@@ -210,10 +210,7 @@ int CorrectionWindow::Init() {
   settings_ = ReadEmployeeListSettings(*conn, module(), thread().errors());
 
   model::ZEB& zeb = module().ZEB;
-  if (rights_sum() > 0) {
-    w[kChange].SetHidden(zeb.A_MOD.value() == 0);
-    w[kDelete].SetHidden(zeb.A_BOR.value() == 0);
-  }
+  HideButtonsWithoutRights("", kChange, kDelete);
   ApplyControlSecurity();
 
   AddEmployeeOrders(employees_);

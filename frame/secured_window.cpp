@@ -1,5 +1,7 @@
 #include "frame/secured_window.h"
 
+#include <utility>
+
 #include "platform/runtime/strings.h"
 #include "platform/zeb80/zeb045.h"
 
@@ -136,6 +138,16 @@ void SecuredWindow::TakeLookupButton(Field& value, Field& key_field, uint16_t lo
   key_field.SetText(value.Text());
   if (Run(lookup, request::kSelect) == response::kCompleted) value.SetText(key_field.Text());
   Reset(true);
+}
+
+void SecuredWindow::HideButtonsWithoutRights(std::string_view insert, std::string_view change,
+                                             std::string_view erase) {
+  if (rights_sum_ == 0) return;
+  const model::ZEB& zeb = module_.ZEB;
+  const std::pair<std::string_view, uint8_t> buttons[] = {
+      {insert, zeb.A_ADI.value()}, {change, zeb.A_MOD.value()}, {erase, zeb.A_BOR.value()}};
+  for (const auto& [label, right] : buttons)
+    if (!label.empty()) window()[label].SetHidden(right == 0);
 }
 
 int SecuredWindow::Kill() {

@@ -58,6 +58,9 @@ class SecuredWindow : public WindowManager {
   void ApplyControlSecurity();
   // Whether lookups or an update form are registered (step C).
   void SetHasLookups(bool on) { has_lookups_ = on; }
+  // When the clerk holds any right, the insert, change and delete buttons
+  // (labels; an empty one is skipped) show only for the rights held.
+  void HideButtonsWithoutRights(std::string_view insert, std::string_view change, std::string_view erase);
   // The relations the window opened, closed by Kill in this order.
   void AddOpenedRelation(RelationManager& relation) { relations_.push_back(&relation); }
   // Opens the window's tables as their declarations say; Kill closes them.

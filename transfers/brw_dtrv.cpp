@@ -181,11 +181,7 @@ int TransferWindow::Init() {
   Window& w = window();
   w.Open();
   model::ZEB& zeb = module().ZEB;
-  if (rights_sum() > 0) {
-    w[kInsert].SetHidden(zeb.A_ADI.value() == 0);
-    w[kChange].SetHidden(zeb.A_MOD.value() == 0);
-    w[kDelete].SetHidden(zeb.A_BOR.value() == 0);
-  }
+  HideButtonsWithoutRights(kInsert, kChange, kDelete);
   ApplyControlSecurity();
 
   // The standing condition: the employees' transfers, a prefix of the key.

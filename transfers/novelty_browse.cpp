@@ -393,11 +393,7 @@ int NoveltyWindow::Init() {
   Window& w = window();
   w.Open();
   model::ZEB& zeb = module().ZEB;
-  if (rights_sum() > 0) {
-    w[kInsert].SetHidden(zeb.A_ADI.value() == 0);
-    w[kChange].SetHidden(zeb.A_MOD.value() == 0);
-    w[kDelete].SetHidden(zeb.A_BOR.value() == 0);
-  }
+  HideButtonsWithoutRights(kInsert, kChange, kDelete);
   ApplyControlSecurity();
 
   AddOrders();
