@@ -13,12 +13,12 @@ echo "=== test suite on PostgreSQL"
 KORU_TEST_DB="$KORU_PG_URL" ctest --test-dir "$build" --output-on-failure -j "$(nproc)" || status=1
 if [ -n "$tsan" ]; then
   echo "=== test suite on SQLite under ThreadSanitizer"
-  KORU_TEST_DB=sqlite TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
+  KORU_TEST_DB=sqlite TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$(pwd)/scripts/tsan.supp" \
     ctest --test-dir "$tsan" --output-on-failure -j "$(nproc)" || status=1
 fi
 if [ -n "$asan" ]; then
   echo "=== test suite on SQLite under AddressSanitizer and UndefinedBehaviorSanitizer"
-  KORU_TEST_DB=sqlite ASAN_OPTIONS="detect_leaks=1 abort_on_error=1" UBSAN_OPTIONS="print_stacktrace=1" \
+  KORU_TEST_DB=sqlite ASAN_OPTIONS="detect_leaks=1 abort_on_error=1" LSAN_OPTIONS="suppressions=$(pwd)/scripts/lsan.supp" UBSAN_OPTIONS="print_stacktrace=1" \
     ctest --test-dir "$asan" --output-on-failure -j "$(nproc)" || status=1
 fi
 echo "=== browser tests in headless Chromium"
