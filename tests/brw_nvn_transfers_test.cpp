@@ -3,12 +3,17 @@
 // employee cell, the period test of the liquidation date and its carry to
 // the next row, the lookups of the concept, structure and trade cells, the
 // refusal of rows whose employee or concept does not exist, the rights, a
-// numbering failure and self-service rules that cannot be read.
+// numbering failure, self-service rules that cannot be read, and the export
+// of the whole list.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "fixtures/file_bytes.h"
 #include "fixtures/transfer_fixture.h"
 #include "model/cad.h"
 #include "model/emp.h"
@@ -261,6 +266,101 @@ TEST_F(NoveltyBrowseTest, SelfServiceRulesThatCannotBeReadShowNoRow) {
   Open("Koru:BrwNVNDTRV");
   ASSERT_NE(screen_->FindWindow(kTransferTitle), nullptr);
   EXPECT_TRUE(Page().empty());
+}
+
+TEST_F(NoveltyBrowseTest, ExportWritesEveryNoveltyOfTheContextUnderTheListHeadingsInTheTabOrder) {
+  // More rows than a page, and a fee novelty with its contract and subject.
+  for (int i = 0; i < 30; ++i) AddNovelty(std::to_string(1001 + i), "0700");
+  Sql("UPDATE NVN SET N_PRESTAMO = 'C-77', CNSEMPZ = 3, HORAS = 1.5 WHERE " + std::string(kContext) +
+      " AND EMPLEADO = '1002' AND CONCEPTO = '0700'");
+  const std::string lead =
+      "Empleado;Apellidos   Nombre;del Periodo;Cpto;Horas;Valor;Centro de Costo;Ubicacion Geografica;Oficio;"
+      "Departamento;Area;Grupo;Subgrupo;Seccion;Sucursal;Proyecto;";
+  const std::string trail = "Grabación;Envío";
+  const std::string hours = R"(Horas" longitud="\d+" picture="@n-9\.2)";
+  struct Case {
+    const char* key;
+    const char* tab;  // the tab shown when exporting
+    std::string headings;
+    size_t sorted_column;               // the column the tab orders by
+    const char* sorted_by;              // the same in the table
+    std::string fee_row;                // the cells of 1002/0700 after the value
+    std::vector<std::string> pictures;  // title" longitud="..." picture="... of the XML export
+  };
+  const Case cases[] = {
+      {"Koru:BrwNVNDTRV",
+       "?Tab:1",
+       lead + trail,
+       0,
+       "EMPLEADO",
+       "",
+       {hours, R"(Grabación" longitud="\d+" picture="@d6\.)"}},
+      {"Koru:BrwNVNHON",
+       "?Tab:2",
+       lead + "Contrato;Asignatura;" + trail,
+       3,
+       "CONCEPTO",
+       "C-77;3",
+       {hours, R"(Asignatura" longitud="\d+" picture="@n-14)"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.key);
+    Open(c.key);
+    ASSERT_EQ(screen_->ChooseTab(c.tab), "");
+    const size_t page = Page().size();
+    ASSERT_LT(page, static_cast<size_t>(Stored()));
+    ASSERT_EQ(screen_->Press("?EvoExportar"), "");
+    ASSERT_EQ(screen_->Type("?EXP:FORMATO", "Texto ASCII"), "");
+    ASSERT_EQ(screen_->Press("?OK"), "");
+    const std::filesystem::path file = folder_ / (std::string(c.key).replace(4, 1, "_") + ".txt");
+    std::istringstream text(testing::FileBytes(file));
+    std::vector<std::vector<std::string>> lines;
+    for (std::string line; std::getline(text, line);) {
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      std::vector<std::string> cells;
+      std::istringstream split(line);
+      for (std::string cell; std::getline(split, cell, ';');) cells.push_back(Clip(cell));
+      lines.push_back(cells);
+    }
+    ASSERT_EQ(lines.size(), static_cast<size_t>(Stored()) + 1) << "no export file " << file;
+    std::string headings;
+    for (const std::string& h : lines[0]) headings += (headings.empty() ? "" : ";") + h;
+    EXPECT_EQ(headings, c.headings);
+
+    // Every row in the tab's order, each with its own employee's name.
+    std::vector<std::string> sorted,
+        expected = Column("SELECT " + std::string(c.sorted_by) + " FROM NVN WHERE " + std::string(kContext) +
+                          " ORDER BY " + c.sorted_by);
+    for (size_t i = 1; i < lines.size(); ++i) sorted.push_back(lines[i].at(c.sorted_column));
+    EXPECT_EQ(sorted, expected);
+    bool found = false;
+    for (size_t i = 1; i < lines.size(); ++i) {
+      const std::vector<std::string>& row = lines[i];
+      if (row.at(0) != "1002" || row.at(3) != "0700") continue;
+      found = true;
+      EXPECT_EQ(row.at(1), "Jiménez Romero María");
+      EXPECT_EQ(row.at(4), "1.5");
+      if (!c.fee_row.empty()) {
+        EXPECT_EQ(row.at(16) + ";" + row.at(17), c.fee_row);
+      }
+      EXPECT_EQ(row.size(), lines[0].size());
+    }
+    EXPECT_TRUE(found);
+    // The columns go with the list's own pictures.
+    ASSERT_EQ(screen_->Press("?EvoExportar"), "");
+    ASSERT_EQ(screen_->Type("?EXP:FORMATO", "XML"), "");
+    ASSERT_EQ(screen_->Press("?OK"), "");
+    std::filesystem::path xml = file;
+    xml.replace_extension(".xml");
+    const std::string described = testing::FileBytes(xml);
+    for (const std::string& column : c.pictures)
+      EXPECT_TRUE(std::regex_search(described, std::regex("titulo=\"" + column + "\"/>"))) << column;
+    // The list is still open and paged again.
+    EXPECT_EQ(Page().size(), page);
+    ASSERT_EQ(screen_->Press("?Close"), "");
+    std::filesystem::remove(file);
+    std::filesystem::remove(xml);
+  }
 }
 
 }  // namespace
