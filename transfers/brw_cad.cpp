@@ -142,25 +142,38 @@ void GroupingWindow::DefineWindow() {
   Window& w = window();
   w.width = 300;
   w.height = 220;
-  Control& sheet = w.Add(ControlKind::kSheet, "?CurrentTab");
+  auto place = [](Control& c, int x, int y, int width, int height) -> Control& {
+    c.x = x;
+    c.y = y;
+    c.width = width;
+    c.height = height;
+    return c;
+  };
+  Control& sheet = place(w.Add(ControlKind::kSheet, "?CurrentTab"), 4, 4, 292, 196);
   Control& tab = w.Add(ControlKind::kTab, "?Tab:1", sheet.id());
   tab.text = std::string(kBrwCadTitle);
-  w.Add(ControlKind::kPrompt, std::string(kConceptEntry) + ":PROMPT", tab.id()).text = "Concepto :";
-  Control& entry = w.Add(ControlKind::kEntry, std::string(kConceptEntry), tab.id());
+  place(w.Add(ControlKind::kPrompt, std::string(kConceptEntry) + ":PROMPT", tab.id()), 12, 24, 44, 10).text =
+      "Concepto :";
+  Control& entry = place(w.Add(ControlKind::kEntry, std::string(kConceptEntry), tab.id()), 60, 24, 30, 10);
   entry.use = &cad_.buffer().CONCEPTO;
   entry.picture = "@s4";
   entry.tip = "Código del Concepto";
-  const std::pair<std::string_view, std::string_view> buttons[] = {
-      {kSelect, "&Selecccionar"}, {kInsert, "&Insertar"}, {kChange, "&Cambiar"}, {kDelete, "&Borrar"}};
-  for (const auto& [label, text] : buttons)
-    w.Add(ControlKind::kButton, std::string(label), tab.id()).text = text;
-  Control& list = w.Add(ControlKind::kList, std::string(kList), tab.id());
-  list.height = 140;
+  struct Button {
+    std::string_view label, text;
+    int x, y;
+  };
+  const Button buttons[] = {{kSelect, "&Selecccionar", 236, 22},
+                            {kInsert, "&Insertar", 124, 182},
+                            {kChange, "&Cambiar", 180, 182},
+                            {kDelete, "&Borrar", 236, 182}};
+  for (const Button& b : buttons)
+    place(w.Add(ControlKind::kButton, std::string(b.label), tab.id()), b.x, b.y, 52, 14).text = b.text;
+  Control& list = place(w.Add(ControlKind::kList, std::string(kList), tab.id()), 12, 40, 276, 140);
   list.columns = {ListColumn{"Agrupación", "", 0, "@s4", 40}, ListColumn{"Concepto", "", 1, "@s4", 40},
                   ListColumn{"Descripción", "", 2, "@s30", 120},
                   ListColumn{"Porcentaje", "", 3, "@n6.2", 40}};
-  w.Add(ControlKind::kButton, std::string(kClose)).text = "&Salir";
-  w.Add(ControlKind::kButton, std::string(kHelp)).text = "&Ayuda";
+  place(w.Add(ControlKind::kButton, std::string(kClose)), 188, 204, 52, 14).text = "&Salir";
+  place(w.Add(ControlKind::kButton, std::string(kHelp)), 244, 204, 52, 14).text = "&Ayuda";
 }
 
 int GroupingWindow::Init() {
