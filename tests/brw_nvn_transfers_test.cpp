@@ -188,6 +188,45 @@ TEST_F(NoveltyBrowseTest, TheLookupCellsOpenTheirListsOnlyForAnUnknownValue) {
   }
 }
 
+TEST_F(NoveltyBrowseTest, AConceptOrValueNeitherFoundNorChosenStandsAndTheClerkMovesOn) {
+  // The fee concept is a concept, but not one of the recording grouping;
+  // the department is no department. Each list is cancelled once, and the
+  // clerk goes on past the cell and completes the row with what was typed.
+  struct Case {
+    const char* cell;
+    const char* value;
+    const char* next;  // the cell Tab goes on to
+    const char* list;
+  };
+  const Case cases[] = {{"CONCEPTO", "0400", "HORAS", "Kapu:BrwCAD"},
+                        {"DPTO", "XXX", "AREA", "YOVAN:BRWDTS"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.cell);
+    AddNovelty("1002", "0010");
+    Open("Koru:BrwNVNDTRV");
+    ASSERT_EQ(screen_->Type("?NVN:EMPLEADO", "1002"), "");
+    size_t at = 0;
+    testing::CaptureFixture::ListRows rows = Page();
+    for (size_t i = 0; i < rows.size(); ++i)
+      if (rows[i][0] == "1002") at = i + 1;
+    ASSERT_GT(at, 0u);
+    ASSERT_EQ(screen_->Pick("?Browse:1", at), "");
+    ASSERT_EQ(screen_->Press("?Change"), "");
+    TabTo(c.cell);
+    calls_.clear();
+    ASSERT_EQ(screen_->Type(Eip(c.cell), c.value), "");
+    ASSERT_EQ(screen_->PressKey(key::kTab, Eip(c.cell)), "");
+    EXPECT_EQ(ListsCalled(), std::vector<std::string>{c.list});
+    Window* w = screen_->TopWindow();
+    EXPECT_EQ(w->Get(w->focus())->label(), Eip(c.next));
+    ASSERT_EQ(screen_->Type(Eip("VALOR"), "12.5"), "");
+    ASSERT_EQ(screen_->PressKey(key::kEnter, Eip("VALOR")), "");
+    EXPECT_EQ(Stored("NUMERO = 900 AND VALOR = 12.5 AND " + std::string(c.cell) + " = '" + c.value + "'"), 1);
+    ASSERT_EQ(screen_->Press("?Close"), "");
+    Sql("DELETE FROM NVN WHERE NUMERO = 900");
+  }
+}
+
 TEST_F(NoveltyBrowseTest, ARowWhoseEmployeeOrConceptDoesNotExistIsNotCompleted) {
   struct Case {
     const char* employee;

@@ -25,6 +25,13 @@ bool EmptyStands(EditClass& cell, bool forced) {
   return !forced && c && Clip(c->value_text).empty() && cell.UpdateField();
 }
 
+// A concept or structure value that the clerk neither finds nor chooses in
+// the list stands as typed, and the row editor goes on: left open, the cell
+// would open the list again at every key that leaves it, and a row whose
+// concept is outside the recording grouping (a fee's) could never be
+// corrected. The row's completion still refuses a concept that does not exist.
+int NotChosenStands() { return edit_action::kAccepted; }
+
 // The employee: a known code stands, another opens the employee list. Then,
 // whatever the outcome, the row takes the employee's classification (empty
 // for a code that is not an employee) and its dates.
@@ -143,7 +150,8 @@ class ConceptCell final : public EditLookupClass {
   int AskLookup(bool forced) override {
     if (EmptyStands(*this, forced)) return edit_action::kAccepted;
     cad_.buffer().AGRUPACION = Utf8Prefix(grouping_, 4);
-    return EditLookupClass::AskLookup(forced);
+    int answer = EditLookupClass::AskLookup(forced);
+    return answer == edit_action::kNone ? NotChosenStands() : answer;
   }
 
  private:
@@ -170,7 +178,7 @@ class StructureCell final : public EditLookupClass {
     };
     bool stands = forced ? tables_.values.Choose(kind, value, glo_, open)
                          : tables_.values.Check(kind, value, glo_, open);
-    if (!stands) return edit_action::kNone;
+    if (!stands) return NotChosenStands();
     field()->SetText(value);
     Display();
     return edit_action::kAccepted;

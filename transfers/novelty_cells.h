@@ -4,7 +4,8 @@
 // date must fall inside the payroll period; the concept cell looks in the
 // concept groupings (Kapu:BrwCAD); the cost centre, location, department
 // and area cells check structure values (per company where the kind says
-// so); the trade cell checks the trade table (COMUN:BRWOFI). A row whose
+// so); the trade cell checks the trade table (COMUN:BRWOFI). A concept or
+// structure value not chosen from its list stands as typed. A row whose
 // employee or concept does not exist is not completed, and a completed
 // row's liquidation date is proposed for the next employee chosen.
 #pragma once
