@@ -4,19 +4,14 @@
 // deletes another. A query-only clerk sees only the employees and concepts
 // its self-service rules let it see, and the form opens for viewing only.
 import assert from "node:assert/strict";
-import { execFileSync } from "node:child_process";
 import { test } from "node:test";
 
 import { openHubOnBatch } from "./hub-steps.mjs";
-import { control, pressButton, signIn, typeAndAccept, windowTitled, withClerk } from "./lib.mjs";
+import { control, pressButton, query, signIn, typeAndAccept, windowTitled, withClerk } from "./lib.mjs";
 
 const BROWSE = "Correción de Novedades";
 const FORM = "Registrar Novedades de Nómina por Horas";
 const PERIOD = "TIPO_NOM = '01' AND CLASE_NOM = '01' AND ANO = '2026' AND MES = '12' AND PERIODO = '02'";
-
-function query(db, sql) {
-  return execFileSync("sqlite3", [db, sql], { encoding: "utf8" }).trim();
-}
 
 // What employee 1001 holds in the open period: "batch/concept/value" in
 // concept order.

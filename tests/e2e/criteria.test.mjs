@@ -2,11 +2,10 @@
 // Criterios" through the launcher to the criteria window, a type N batch
 // from a value, its rows and its control row in the database.
 import assert from "node:assert/strict";
-import { execFileSync } from "node:child_process";
 import { test } from "node:test";
 
 import { HUB, lookUp, openHub } from "./hub-steps.mjs";
-import { answerMessage, control, pressButton, signIn, typeAndAccept, withClerk } from "./lib.mjs";
+import { answerMessage, control, pressButton, query, signIn, typeAndAccept, withClerk } from "./lib.mjs";
 
 const TITLE = "Novedades segun Criterios";
 const BATCH = "TIPO_NOM = '01' AND CLASE_NOM = '01' AND ANO = '2026' AND MES = '12' AND PERIODO = '02' AND ENVIO = '02'";
@@ -56,10 +55,6 @@ async function runEnded(page) {
     TITLE,
     { timeout: 30000 },
   );
-}
-
-function query(db, sql) {
-  return execFileSync("sqlite3", [db, sql], { encoding: "utf8" }).trim();
 }
 
 test("a clerk generates a type N batch from the hub and it is written whole with its control row", async () => {

@@ -7,14 +7,11 @@ import { spawnSync } from "node:child_process";
 import { test } from "node:test";
 
 import { HUB, TREE, lookUp, openHub } from "./hub-steps.mjs";
-import { control, pressButton, signIn, typeAndAccept, windowNamed, windowTitled, withClerk } from "./lib.mjs";
+import { control, focusedLabel, pressButton, signIn, typeAndAccept, windowNamed, windowTitled, withClerk } from "./lib.mjs";
 
 const FAST = "Grabación General de Novedades";
 const BROWSE = "Grabación de Novedades";
 const EMPLOYEE = "1001";
-
-const focusedLabel = (page) =>
-  page.evaluate(() => document.activeElement?.closest("[data-label]")?.dataset.label || "");
 
 // Fixes the open period and batch 02 in the hub, as the capture test does.
 async function openContext(clerk) {

@@ -4,7 +4,7 @@
 // answer a message box). Every window frame the server sends and every
 // text the page sends is recorded, and a test may send forged texts on the
 // page's own socket.
-import { spawn, spawnSync } from "node:child_process";
+import { execFileSync, spawn, spawnSync } from "node:child_process";
 import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
@@ -177,14 +177,21 @@ export async function openPage(browser, server) {
 // The next frame from the server that passes `test`, from now on.
 export function nextFrame(clerk, test, timeout = TIMEOUT, what = String(test)) {
   return new Promise((resolve, reject) => {
-    const waiter = { test, resolve };
-    clerk.waiters.push(waiter);
-    setTimeout(() => {
+    // The timer ends with the wait, so that it never holds the test process.
+    const timer = setTimeout(() => {
       const at = clerk.waiters.indexOf(waiter);
       if (at < 0) return;
       clerk.waiters.splice(at, 1);
       reject(new Error(`no frame ${what} within ${timeout} ms`));
     }, timeout);
+    const waiter = {
+      test,
+      resolve: (message) => {
+        clearTimeout(timer);
+        resolve(message);
+      },
+    };
+    clerk.waiters.push(waiter);
   });
 }
 
@@ -264,6 +271,22 @@ export async function answerMessage(page, caption) {
   await button.click();
   await box.waitFor({ state: "detached" });
   return text;
+}
+
+// The label of the control that holds the focus, or "".
+export function focusedLabel(page) {
+  return page.evaluate(() => document.activeElement?.closest("[data-label]")?.dataset.label || "");
+}
+
+// Waits until the control labelled `label` holds the focus.
+export async function waitFocus(page, label) {
+  for (let i = 0; i < 100 && (await focusedLabel(page)) !== label; ++i) await page.waitForTimeout(50);
+  if ((await focusedLabel(page)) !== label) throw new Error(`focus on ${await focusedLabel(page)}, not ${label}`);
+}
+
+// The text sqlite3 prints for a statement on the test's database.
+export function query(db, sql) {
+  return execFileSync("sqlite3", [db, sql], { encoding: "utf8" }).trim();
 }
 
 // Double-clicks the row of a list whose first cell is `text`.
