@@ -9,6 +9,7 @@ import assert from "node:assert/strict";
 import { test } from "node:test";
 
 import { openHubOnBatch } from "./hub-steps.mjs";
+import { changeUpToConcept, completeWithValue, tabIntoGroupings } from "./row-editor-steps.mjs";
 import {
   answerMessage,
   control,
@@ -97,26 +98,13 @@ test("a clerk runs the fees from the hub and corrects one in the list they open"
       .filter({ has: page.locator("td", { hasText: /^\s*0400\s*$/ }) })
       .first();
     await fee.click();
-    await pressButton(browse, "Cambiar");
-    await waitFocus(page, "?EIP:NVN:EMPLEADO");
-    for (const label of ["?EIP:NVN:F_P_LIQ", "?EIP:NVN:CONCEPTO"]) {
-      await page.keyboard.press("Tab");
-      await waitFocus(page, label);
-    }
+    await changeUpToConcept(page, browse);
     // The fee concept is not in the recording grouping: leaving its cell
     // opens the grouping list; closed without a choice, the concept stands.
-    await page.keyboard.press("Tab");
-    const groupings = windowTitled(page, "Agrupación de Conceptos");
-    await groupings.waitFor();
+    const groupings = await tabIntoGroupings(page);
     await pressButton(groupings, "Salir");
     await groupings.waitFor({ state: "detached" });
-    await waitFocus(page, "?EIP:NVN:HORAS");
-    await page.keyboard.press("Tab");
-    await waitFocus(page, "?EIP:NVN:VALOR");
-    const value = control(browse, "?EIP:NVN:VALOR").locator("xpath=self::input|.//input").first();
-    await value.fill("380");
-    await page.keyboard.press("Enter");
-    await control(browse, "?EIP:NVN:EMPLEADO").waitFor({ state: "hidden" });
+    await completeWithValue(page, browse, "380");
     await rows.filter({ has: page.locator("td", { hasText: /^\s*380\.00\s*$/ }) }).first().waitFor();
     written[2] = "1008/0400/380.0";
     assert.deepEqual(stored().split("\n"), written);

@@ -8,6 +8,7 @@ import assert from "node:assert/strict";
 import { test } from "node:test";
 
 import { TREE, openHubOnBatch } from "./hub-steps.mjs";
+import { changeUpToConcept, completeWithValue, tabIntoGroupings } from "./row-editor-steps.mjs";
 import {
   chooseRow,
   control,
@@ -15,7 +16,6 @@ import {
   query,
   signIn,
   typeAndAccept,
-  waitFocus,
   windowNamed,
   windowTitled,
   withClerk,
@@ -103,30 +103,17 @@ test("a clerk records a transfer, changes it, and corrects the employee's novelt
     await novelties.waitFor();
     const novelty = await rowShown(novelties, ["1001", "0030"]);
     await novelty.click();
-    await pressButton(novelties, "Cambiar");
-    await waitFocus(page, "?EIP:NVN:EMPLEADO");
-    for (const label of ["?EIP:NVN:F_P_LIQ", "?EIP:NVN:CONCEPTO"]) {
-      await page.keyboard.press("Tab");
-      await waitFocus(page, label);
-    }
+    await changeUpToConcept(page, novelties);
     // 0030 is not a concept of the recording grouping: leaving the cell
     // opens the grouping list, which offers the grouping's concepts.
-    await page.keyboard.press("Tab");
-    const groupings = windowTitled(page, "Agrupación de Conceptos");
-    await groupings.waitFor();
+    const groupings = await tabIntoGroupings(page);
     const offered = groupings.locator("tbody tr", { hasText: "0011" }).first();
     await offered.waitFor();
     assert.ok((await offered.boundingBox()).width > 100, "the grouping list is drawn with its columns");
     await offered.dblclick();
     await groupings.waitFor({ state: "detached" });
     await page.waitForFunction(() => document.querySelector('[data-label="?EIP:NVN:CONCEPTO"]')?.value === "0011");
-    await waitFocus(page, "?EIP:NVN:HORAS");
-    await page.keyboard.press("Tab");
-    await waitFocus(page, "?EIP:NVN:VALOR");
-    const value = control(novelties, "?EIP:NVN:VALOR").locator("xpath=self::input|.//input").first();
-    await value.fill("75");
-    await page.keyboard.press("Enter");
-    await control(novelties, "?EIP:NVN:EMPLEADO").waitFor({ state: "hidden" });
+    await completeWithValue(page, novelties, "75");
     await rowShown(novelties, ["1001", "0011", "75.00"]);
     const stored = `SELECT CONCEPTO || '/' || VALOR FROM NVN WHERE ${BATCH} AND EMPLEADO = '1001' ORDER BY CONCEPTO`;
     assert.deepEqual(query(server.db, stored).split("\n"), ["0010/17.19", "0011/75.0"]);
