@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "frame/abrir_archivo.h"
+#include "frame/secured_window.h"
 #include "frame/sql_stop.h"
 #include "frame/thread_table.h"
 #include "model/cpt.h"
@@ -87,8 +88,7 @@ class NoveltyReport {
     thread_.GlobalRequest = 0;
     thread_.GlobalResponse = 0;
     zeb.PROCESO = kNom2204vKey;
-    if (O_VERIFI(thread_, zeb, zeb.USUARIO.value(), Clip(zeb.APLICACION.value()), kNom2204vKey) == 0)
-      return response::kCancelled;
+    if (!MayOpen(module_, thread_, kNom2204vKey)) return response::kCancelled;
     destination_ = Clip(zeb.DESTINO.value());
     if (WritesFiles() && !ResolveBase()) return response::kCancelled;
     if (!OpenTables()) return response::kCancelled;

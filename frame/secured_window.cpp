@@ -6,6 +6,31 @@
 #include "platform/zeb80/zeb045.h"
 
 namespace koru {
+namespace {
+
+constexpr std::string_view kRefusedCaption = "Seguridad";
+constexpr std::string_view kRefusedText = "El usuario no tiene derechos para ";
+constexpr std::string_view kCheckFailedText = "No se pudieron leer los derechos para ";
+
+}  // namespace
+
+bool MayOpen(Module& module, ThreadContext& thread, std::string_view key) {
+  model::ZEB& zeb = module.ZEB;
+  thread.errors().Clear();
+  if (O_VERIFI(thread, zeb, zeb.USUARIO.value(), Clip(zeb.APLICACION.value()), key) != 0) return true;
+  if (module.Unattended() || !thread.session().interactive()) return false;
+  const ErrorStatus& status = thread.errors();
+  std::string text;
+  if (thread.connection() != nullptr && (status.code() == kNoError || status.code() == kRecordNotFound)) {
+    text = std::string(kRefusedText) + std::string(key);
+  } else {
+    const std::string& reason = status.file_message().empty() ? status.message() : status.file_message();
+    text = std::string(kCheckFailedText) + std::string(key) + (reason.empty() ? "" : ": " + reason);
+  }
+  thread.session().Message(thread,
+                           MessageBoxSpec{text, std::string(kRefusedCaption), MessageIcon::kExclamation});
+  return false;
+}
 
 SecuredWindow::SecuredWindow(Module& module, ThreadContext& thread, std::string title, std::string key,
                              std::vector<std::string> securable, Kind kind)
@@ -27,8 +52,7 @@ int SecuredWindow::CheckRights() {
   AddItem(module_.TextTranslator);
   model::ZEB& zeb = module_.ZEB;
   zeb.PROCESO = key_;
-  if (O_VERIFI(thread(), zeb, zeb.USUARIO.value(), Clip(zeb.APLICACION.value()), key_) == 0)
-    return kLevelFatal;
+  if (!MayOpen(module_, thread(), key_)) return kLevelFatal;
   rights_sum_ =
       static_cast<uint8_t>(zeb.A_ADI.value() + zeb.A_MOD.value() + zeb.A_BOR.value() + zeb.A_VERONLY.value());
   return kLevelBenign;
@@ -107,8 +131,7 @@ int SecuredWindow::TakeWindowEvent() {
                                    kButtonYes | kButtonCancel, kButtonCancel);
     if (answer != kButtonYes) return kLevelNotify;
     zeb.PROCESO = key_;
-    if (O_VERIFI(thread(), zeb, zeb.USUARIO.value(), application, kSecurityDialogKey) == 0)
-      return kLevelNotify;
+    if (!MayOpen(module_, thread(), kSecurityDialogKey)) return kLevelNotify;
     ZEB045(thread(), application, key_, Clip(zeb.GRUPO.value()), control_queue_, field_queue_);
     return level;
   }

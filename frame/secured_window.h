@@ -24,6 +24,11 @@ inline constexpr std::string_view kSecurityCaptionVersion = " VERSION ";
 inline constexpr std::string_view kModuleName = "KORU";
 inline constexpr std::string_view kSecurityDialogKey = "ZEB045";
 
+// O_VERIFI for opening procedure `key` (ZEB:PROCESO must already name it).
+// A refusal, or rights that could not be read, is told to a clerk at a
+// screen; an unattended caller is refused silently.
+bool MayOpen(Module& module, ThreadContext& thread, std::string_view key);
+
 class SecuredWindow : public WindowManager {
  public:
   enum class Kind { kWindow, kForm };
@@ -50,8 +55,8 @@ class SecuredWindow : public WindowManager {
  protected:
   // The opening up to the window's own steps: names the procedure, takes the
   // request, clears GlobalRequest and GlobalResponse, adds the translator,
-  // sets ZEB:PROCESO and asks O_VERIFI. kLevelFatal, with no message, when
-  // the user may not run the window.
+  // sets ZEB:PROCESO and asks O_VERIFI. kLevelFatal when the user may not
+  // run the window (the clerk is told why, see MayOpen).
   int CheckRights();
   // After the window is open and set: per-control security of the securable
   // controls, with Alt+F12 registered first and Alt+F11 last.

@@ -151,6 +151,7 @@ TEST_F(BrwDtrvTest, TheButtonsAndTheFormFollowTheRights) {
     if (c.rights)
       Sql(std::string("UPDATE ZDE SET ") + c.rights + " WHERE SUJETO = 'NOMI' AND PROCESO = 'Koru:BrwDTRV'");
     SignIn(c.user, c.group);
+    if (!c.opens) screen_->ExpectMessage("no tiene derechos para", kButtonOk);
     OpenBrowse();
     EXPECT_EQ(returned_, !c.opens);
     if (!c.opens) continue;

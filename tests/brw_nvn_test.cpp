@@ -463,6 +463,7 @@ TEST_F(BrwNvnTest, TheFormOpensWithinTheClerksRights) {
     SignIn(c.user, c.group);
     forms_.clear();
     returned_ = false;
+    if (!c.opens) screen_->ExpectMessage("no tiene derechos para", kButtonOk);
     Open("Prueba:Hub");
     EXPECT_EQ(returned_, !c.opens);
     if (!c.opens) {

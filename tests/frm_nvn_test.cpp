@@ -270,13 +270,14 @@ TEST_F(NoveltyFormTest, AClerkWithoutRightsOpensNothingOfTheFormsLists) {
   EXPECT_EQ(screen_->Press("?Cancel"), "");
 }
 
-TEST_F(NoveltyFormTest, ARefusedClerkSeesNoWindowAndNoMessage) {
+TEST_F(NoveltyFormTest, ARefusedClerkSeesNoWindowOnlyTheRefusal) {
   SignIn("VISITA", "VISI");
   const int rows = Count("NVN");
+  screen_->ExpectMessage("no tiene derechos para", kButtonOk);
   OpenForm(request::kInsert);
   EXPECT_FALSE(FormOpen());
   EXPECT_TRUE(screen_->WindowTitles().empty());
-  EXPECT_TRUE(screen_->Messages().empty());
+  EXPECT_EQ(screen_->Messages().size(), 1u);
   EXPECT_EQ(response_, response::kCancelled);
   EXPECT_EQ(Clip(module_->ZEB.PROCESO.value()), "Vepa:FrmNVN");
   EXPECT_EQ(Count("NVN"), rows);

@@ -361,9 +361,10 @@ TEST_F(HubTest, ABatchCheckThatFailsStopsTheGeneration) {
 
 TEST_F(HubTest, ARefusedUserSeesNothing) {
   SignIn("VISITA", "VISI");
+  screen_->ExpectMessage("no tiene derechos para", kButtonOk);
   Open("Vepa:Mno220");
   EXPECT_TRUE(screen_->WindowTitles().empty());
-  EXPECT_TRUE(screen_->Messages().empty());
+  EXPECT_EQ(screen_->Messages().size(), 1u);
   EXPECT_EQ(Clip(module_->ZEB.PROCESO.value()), "vepa:Mno220");
 }
 

@@ -338,9 +338,10 @@ TEST_F(MenuTreeTest, ResizeKeepsTheTreeListInsideTheWindow) {
 
 TEST_F(MenuTreeTest, ARefusedUserSeesNothing) {
   SignIn("VISITA", "VISI");
+  screen_->ExpectMessage("no tiene derechos para", kButtonOk);
   OpenTree();
   EXPECT_EQ(screen_->FindWindow(kTreeAppTitle), nullptr);
-  EXPECT_TRUE(screen_->Messages().empty());
+  EXPECT_EQ(screen_->Messages().size(), 1u);
   EXPECT_TRUE(notices_.empty());
   EXPECT_EQ(Clip(module_->ZEB.PROCESO.value()), "Korum:TreeApp");
 }

@@ -82,13 +82,24 @@ class SecuredWindowTest : public testing::ModuleFixture {
   Seen seen_;
 };
 
-TEST_F(SecuredWindowTest, ARefusedUserNeverSeesTheWindow) {
+TEST_F(SecuredWindowTest, ARefusedUserNeverSeesTheWindowButIsToldWhy) {
   SignIn("VISITA", "VISI");
+  screen_->ExpectMessage("no tiene derechos para", kButtonOk);
   Open("Test:Window");
   EXPECT_EQ(seen_.opened, 0);
   EXPECT_TRUE(screen_->WindowTitles().empty());
-  EXPECT_TRUE(screen_->Messages().empty());
+  ASSERT_EQ(screen_->Messages().size(), 1u);
+  EXPECT_EQ(screen_->Messages()[0].text, "El usuario no tiene derechos para vepa:Mno220");
   EXPECT_EQ(Clip(module_->ZEB.PROCESO.value()), "vepa:Mno220");
+
+  // Rights that cannot be read are not passed off as a refusal.
+  SignIn("DEMO", "NOMI");
+  auto conn = db_.Connect();
+  ASSERT_TRUE(conn->Execute("ALTER TABLE ZDE RENAME TO ZDE_OTRA"));
+  screen_->ExpectMessage("No se pudieron leer los derechos para vepa:Mno220", kButtonOk);
+  Open("Test:Window");
+  EXPECT_EQ(seen_.opened, 0);
+  ASSERT_TRUE(conn->Execute("ALTER TABLE ZDE_OTRA RENAME TO ZDE"));
 }
 
 TEST_F(SecuredWindowTest, NoRightsFlagsOpenLookupsForViewing) {

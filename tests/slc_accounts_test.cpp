@@ -260,6 +260,7 @@ TEST_F(SlcAccountsTest, WithoutTheSelectRequestOrWithSelectLockedNothingIsChosen
 
   // A clerk without rights never sees the list.
   SignIn("VISITA", "VISI");
+  screen_->ExpectMessage("no tiene derechos para", kButtonOk);
   OpenFor("Vepa:SlcAHE", holder, {"AHE"});
   ASSERT_TRUE(returned_);
   EXPECT_EQ(response_, response::kCancelled);

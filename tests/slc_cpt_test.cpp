@@ -253,12 +253,13 @@ TEST_F(SlcCptTest, SelectIsOfferedOnlyToSelectAndCancellingLeavesTheCallersBuffe
 
 TEST_F(SlcCptTest, AClerkWithoutRightsNeverSeesTheList) {
   SignIn("VISITA", "VISI");
+  screen_->ExpectMessage("no tiene derechos para", kButtonOk);
   OpenFromCaller("C01", "0010");
   ASSERT_TRUE(outcome_.returned);
   EXPECT_EQ(outcome_.response, response::kCancelled);
   EXPECT_EQ(outcome_.concept_code, "0010");
   EXPECT_EQ(screen_->FindWindow(kTitle), nullptr);
-  EXPECT_TRUE(screen_->Messages().empty());
+  EXPECT_EQ(screen_->Messages().size(), 1u);
 }
 
 TEST_F(SlcCptTest, UnreadableSelfServiceRulesHideEveryConcept) {

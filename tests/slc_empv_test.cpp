@@ -266,6 +266,7 @@ TEST_F(SlcEmpvTest, ExportWritesEveryRowOfTheAgreementWithTheFourteenHeadings) {
 
 TEST_F(SlcEmpvTest, ARefusedClerkGetsNoWindowAndAViewOnlyClerkStillSelects) {
   SignIn("VISITA", "VISI");
+  screen_->ExpectMessage("no tiene derechos para", kButtonOk);
   OpenFromCaller(request::kSelect, "1002");
   EXPECT_FALSE(SelectOpen());
   EXPECT_EQ(response_, response::kCancelled);

@@ -299,6 +299,7 @@ TEST_F(SlcNvnGenClerkTest, ARefusedSelfServiceConditionLeavesTheListEmptyWithThe
 
 TEST_F(SlcNvnGenClerkTest, AClerkWithoutTheRightGetsNoWindow) {
   SignIn("VISITA", "VISI");
+  screen_->ExpectMessage("no tiene derechos para", kButtonOk);
   OpenFromCaller();
   EXPECT_FALSE(ListOpen());
   EXPECT_EQ(response_, response::kCancelled);
