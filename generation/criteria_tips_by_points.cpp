@@ -10,6 +10,7 @@
 #include <set>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "frame/thread_table.h"
 #include "generation/criteria_run.h"
@@ -103,6 +104,7 @@ constexpr std::string_view kSummaryShare = " QEMPL:PROPINA ";
 constexpr std::string_view kTipPicture = "@n013.2";
 
 constexpr long kRowsPerYield = 100;
+constexpr size_t kLinesPerWrite = 256;
 
 // Where a counted row comes from (BUSACARFIJOSMLQ#).
 enum Source : int { kFromNovelties = 0, kFromMovement = 1, kFromTipsBatch = 2, kFromDistribution = 3 };
@@ -143,12 +145,42 @@ class TipDistribution {
         vsy_(run.module_, run.thread_, run.conn_),
         nvt_file_(nvt_, nvt_status_, /*trim_lines=*/false, RecordEnd::kInRecord) {}
 
+  ~TipDistribution() { Flush(); }
+  TipDistribution(const TipDistribution&) = delete;
+  TipDistribution& operator=(const TipDistribution&) = delete;
+
   // GENERAR's steps for type E.
   void Run();
 
  private:
-  void Log(const std::string& line) { run_.Log(line); }
-  void Trace(const std::string& line) { run_.Trace(line); }
+  // An unattended run traces every row: its lines are written to the log a
+  // batch at a time, and always before anything else of the run writes.
+  void Log(std::string line) {
+    pending_.push_back(std::move(line));
+    if (pending_.size() >= kLinesPerWrite) Flush();
+  }
+  void Trace(std::string line) {
+    if (in_.debug) Log(std::move(line));
+  }
+  void Flush() {
+    if (pending_.empty()) return;
+    run_.module_.AddLogLines(pending_);
+    pending_.clear();
+  }
+  void Tell(const std::string& text, const std::string& log_text) {
+    Flush();
+    run_.Tell(text, std::string(kAttention), log_text, true);
+  }
+  bool CheckSql(FileManager& file, bool ran) {
+    Flush();
+    return run_.VER_ERROR_SQL(file, ran);
+  }
+  void ReportSql(const SqlError& error) {
+    Flush();
+    ErrorStatus status;
+    status.Set(kFileSystemError, error.code, error.message);
+    run_.VER_ERROR_SQL(status, false);
+  }
   bool Yield() { return run_.YieldEvery(events_, kRowsPerYield); }
   bool unattended() const { return run_.unattended(); }
 
@@ -169,10 +201,12 @@ class TipDistribution {
   void WriteTipLine(const std::string& empleado, const TipEntry& entry);
   bool FetchEmployee(const std::string& code);
   std::string HoursCondition(std::string_view table) const;
-  // Runs `stmt` with the employee bound and hands each row to `row`; the
-  // statement's error goes through VER_ERROR_SQL with `text` in LOC:FILTRO.
+  // The hours statement of `table` as the trace and the error show it.
+  std::string HoursStatement(std::string_view table, const std::string& empleado) const;
+  // Runs `stmt` with the employee bound and hands each row to `row`; an
+  // error goes through VER_ERROR_SQL with the statement of `table`.
   template <typename RowFn>
-  void ForEachBound(Statement* stmt, const std::string& empleado, RowFn row);
+  void ForEachBound(Statement* stmt, std::string_view table, const std::string& empleado, RowFn row);
 
   CriteriaRun& run_;
   model::GLO& g_;
@@ -185,6 +219,7 @@ class TipDistribution {
   ConceptVariables variables_;
   std::string tablaofi_, salfijocrit_, filtraprddef_;
   std::string filtroarea_;
+  std::vector<std::string> pending_;  // log lines not yet written
   std::map<std::string, TipEntry> qempl_;
   std::set<std::pair<std::string, std::string>> qcpt_;
   std::map<std::string, std::optional<double>> trades_;  // OFI:PUNTOS by trade
@@ -211,8 +246,8 @@ void CriteriaRun::SpecialTip() {
 void TipDistribution::Run() {
   std::string concepto = Clip(in_.cpto_prop);
   if (!run_.Known(concepto)) {
-    run_.Tell(std::string(kNoConcept) + concepto + std::string(kNoConceptMessageEnd), std::string(kAttention),
-              std::string(kNoConcept) + concepto + std::string(kNoConceptLogEnd), true);
+    Tell(std::string(kNoConcept) + concepto + std::string(kNoConceptMessageEnd),
+         std::string(kNoConcept) + concepto + std::string(kNoConceptLogEnd));
     return;
   }
   // The tip file's name is checked before anything is counted, so that a
@@ -230,7 +265,7 @@ void TipDistribution::Run() {
   CARGAEMPNVN();
   if (run_.stopped_) return;
   if (qempl_.empty()) {
-    run_.Tell(std::string(kNobody), std::string(kAttention), " " + std::string(kNobody), true);
+    Tell(std::string(kNobody), " " + std::string(kNobody));
     return;
   }
   BUSCAPTOS();
@@ -248,7 +283,7 @@ bool TipDistribution::ResolveTipFile() {
   tip_file_ = ResolveInside(folder ? *folder : run_.module_.current_folder(), name);
   if (tip_file_) return true;
   std::string text = std::string(kTipFileRefused) + name;
-  run_.Tell(text, std::string(kAttention), text, true);
+  Tell(text, text);
   return false;
 }
 
@@ -283,16 +318,21 @@ bool TipDistribution::PrepareHourReads() {
     *stmt = conn.Prepare(*text);
     if (*stmt) continue;
     run_.filtro_ = *text;
-    ErrorStatus status;
-    status.Set(kFileSystemError, conn.error().code, conn.error().message);
-    run_.VER_ERROR_SQL(status, false);
+    ReportSql(conn.error());
     return false;
   }
   return true;
 }
 
+std::string TipDistribution::HoursStatement(std::string_view table, const std::string& empleado) const {
+  std::string t(table);
+  return "SELECT * FROM " + t + "  WHERE  " + t + ".EMPLEADO = " + FNSQLFMT(empleado) +
+         (table == "MLQ" ? mlq_condition_ : nvn_condition_);
+}
+
 template <typename RowFn>
-void TipDistribution::ForEachBound(Statement* stmt, const std::string& empleado, RowFn row) {
+void TipDistribution::ForEachBound(Statement* stmt, std::string_view table, const std::string& empleado,
+                                   RowFn row) {
   if (!stmt) return;
   stmt->Reset();
   stmt->Bind(1, Value{empleado});
@@ -302,9 +342,8 @@ void TipDistribution::ForEachBound(Statement* stmt, const std::string& empleado,
     row(*stmt);
   }
   if (step == Statement::Step::kError) {
-    ErrorStatus status;
-    status.Set(kFileSystemError, stmt->error().code, stmt->error().message);
-    run_.VER_ERROR_SQL(status, false);
+    run_.filtro_ = HoursStatement(table, empleado);
+    ReportSql(stmt->error());
   }
   stmt->Reset();
 }
@@ -337,7 +376,7 @@ void TipDistribution::CARGAEMPNVN() {
 
   FileManager& file = t_.emp.file();
   bool ran = file.SetSql(filtro);
-  if (!run_.VER_ERROR_SQL(file, ran)) return;
+  if (!CheckSql(file, ran)) return;
   const model::EMP& emp = t_.emp.buffer();
   while (ran && file.Next() == kLevelBenign) {
     if (!Yield()) break;
@@ -383,11 +422,8 @@ void TipDistribution::BUSCAR_FILTROAREA() {
 double TipDistribution::BUSACARFIJOSMLQ(Source source, const model::EMP& emp) {
   double horas_tabla = 0;
   std::string empleado = Clip(emp.EMPLEADO.value());
-  if (in_.debug) {
-    Trace(std::string(kTraceMlq) + "SELECT * FROM MLQ  WHERE  MLQ.EMPLEADO = " + FNSQLFMT(empleado) +
-          mlq_condition_);
-  }
-  ForEachBound(mlq_hours_.get(), empleado, [&](const Statement& r) {
+  if (in_.debug) Trace(std::string(kTraceMlq) + HoursStatement("MLQ", empleado));
+  ForEachBound(mlq_hours_.get(), "MLQ", empleado, [&](const Statement& r) {
     HoursRow row{Text(r.Column(1)), Text(r.Column(4)),          Text(r.Column(0)),
                  Text(r.Column(2)), ValueToNumber(r.Column(3)), 0};
     if (!VER_PERIODO(row.periodo)) return;
@@ -409,11 +445,8 @@ double TipDistribution::BUSACARFIJOSMLQ(Source source, const model::EMP& emp) {
 
 void TipDistribution::VERNVN(const model::EMP& emp) {
   std::string empleado = Clip(emp.EMPLEADO.value());
-  if (in_.debug) {
-    Trace(std::string(kTraceNvn) + "SELECT * FROM NVN  WHERE  NVN.EMPLEADO = " + FNSQLFMT(empleado) +
-          nvn_condition_);
-  }
-  ForEachBound(nvn_hours_.get(), empleado, [&](const Statement& r) {
+  if (in_.debug) Trace(std::string(kTraceNvn) + HoursStatement("NVN", empleado));
+  ForEachBound(nvn_hours_.get(), "NVN", empleado, [&](const Statement& r) {
     HoursRow row{Text(r.Column(1)), Text(r.Column(4)),          Text(r.Column(0)),
                  Text(r.Column(2)), ValueToNumber(r.Column(3)), ValueToNumber(r.Column(5))};
     if (!VER_PERIODO(row.periodo)) return;
@@ -539,7 +572,7 @@ void TipDistribution::BUSCAR_NVNPROP() {
   Trace(std::string(kTraceTipsBatch) + filtro);
   FileManager& file = t_.nvn.file();
   bool ran = file.SetSql(filtro);
-  if (!run_.VER_ERROR_SQL(file, ran)) return;
+  if (!CheckSql(file, ran)) return;
   const model::NVN& nvn = t_.nvn.buffer();
   while (ran && file.Next() == kLevelBenign) {
     if (!Yield()) break;
@@ -590,7 +623,7 @@ void TipDistribution::BUSCAR_DNOX() {
   Trace(std::string(kTraceDnox) + filtro);
   FileManager& file = dnox_.file();
   bool ran = file.SetSql(filtro);
-  if (!run_.VER_ERROR_SQL(file, ran)) return;
+  if (!CheckSql(file, ran)) return;
   const model::DNOX& dnox = dnox_.buffer();
   model::DNOM& dnom = dnom_.buffer();
   while (ran && file.Next() == kLevelBenign) {
@@ -692,6 +725,7 @@ void TipDistribution::BUSCAR_PROP() {
       // never in the table).
       emp.SUBGRUPO = NumberText(entry.puntos);
       GeneratedNovelty novelty{in_.concepto, entry.propina, entry.horas, valorpto};
+      Flush();
       run_.writer_->Write(emp, novelty);
     } else {
       WriteTipLine(empleado, entry);

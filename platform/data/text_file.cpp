@@ -78,7 +78,9 @@ int TextFile::Append() {
   if (opened_here && Open() != kLevelBenign) return kLevelFatal;
   std::string line;
   for (const Field* f : buffer_.fields()) {
-    std::string latin1 = Utf8ToLatin1(f->Text());
+    // Trailing blanks are blanks in both encodings: only the text before
+    // them is converted (a log line's field is far wider than its text).
+    std::string latin1 = Utf8ToLatin1(TrimTrailing(f->Text()));
     size_t w = FieldWidth(*f);
     latin1.resize(w, ' ');
     line += latin1;
