@@ -383,6 +383,31 @@ TEST_F(TipsByPointsTest, ARunThatSharesNothingOrMayNotWriteItsFileWritesNoContro
   EXPECT_FALSE(std::filesystem::exists(module_->current_folder().parent_path().parent_path() / "tips.txt"));
 }
 
+TEST_F(TipsByPointsTest, AMissingTipConceptOrNobodyToShareWithEndsTheRunWithItsLine) {
+  struct Case {
+    const char* name;
+    std::string concept_code;
+    bool hours;
+    std::string line;
+  };
+  const std::vector<Case> cases = {
+      {"unknown concept", "7777", true, "Concepto para el pago de la propina especial 7777 no existe"},
+      {"nobody", "9901", false, " Empleados sin procesa para calculo de Propina - Revise novedades"},
+  };
+  Employee("E1", "2");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Sql("DELETE FROM MLQ WHERE TIPO_NOM = '09'");
+    SetVariable("Vepa:CptPropE", c.concept_code);
+    if (c.hours) Movement("E1", "9902", 10);
+    auto lines = Unattended(100);
+    EXPECT_EQ(Count(lines, c.line), 1) << c.line;
+    EXPECT_TRUE(Has(lines, "Envio 02 No generado - Revise Filtro"));
+    EXPECT_TRUE(Tips().empty());
+    EXPECT_TRUE(ControlRows().empty());
+  }
+}
+
 TEST_F(TipsByPointsTest, TheDesktopRunTakesTheAreaFieldForTheEmployeesAndTheDistributionTable) {
   Employee("E1", "2", "A1");
   Employee("E2", "2", "A2");
