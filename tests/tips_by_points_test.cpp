@@ -277,6 +277,32 @@ TEST_F(TipsByPointsTest, PaidHoursCountEachConceptAndPeriodOnceAndTheFixedHoursR
   }
 }
 
+TEST_F(TipsByPointsTest, WithOpenPeriodsOnlyTheRowsOfAPeriodNotOpenAreNotCounted) {
+  struct Case {
+    const char* name;
+    std::string only_open, filter_by_period, state;
+    bool counted;
+  };
+  const std::vector<Case> cases = {
+      {"open period", "V", "S", "", true},
+      {"closed period", "V", "S", "C", false},
+      {"concept does not filter", "V", "N", "C", true},
+      {"setting off", "N", "S", "C", true},
+  };
+  Employee("E1", "2");
+  Movement("E1", "9902", 10);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ClearRun();
+    SetVariable("Koru:SoloPrdAbiertos", c.only_open);
+    ConceptVariable("Vepa:FiltraPrdDef", c.filter_by_period);
+    Sql("UPDATE CPR SET ESTADO = '" + c.state + "' WHERE TIPO_NOM = '09'");
+    auto lines = Unattended(100);
+    EXPECT_EQ(Tips().size(), c.counted ? 1u : 0u);
+    EXPECT_EQ(Has(lines, " Para el empleado E1 No existe NVN ni MLQ - revise"), !c.counted);
+  }
+}
+
 TEST_F(TipsByPointsTest, TheHubsActionRecordRunsItAndAMissingPersonsShareGoesToTheTipFile) {
   // Points from the trade: E1 liquidated as a cook (2 points), and X9, who
   // is not in EMP, holds a special tip in the tips batch of the period.
