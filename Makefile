@@ -62,6 +62,7 @@ bench: deps
 	@cmake --build $(BUILD)-bench -j $(JOBS) --target advances_bench && $(BUILD)-bench/bench/advances_bench
 	@cmake --build $(BUILD)-bench -j $(JOBS) --target conversion_bench && $(BUILD)-bench/bench/conversion_bench
 	@cmake --build $(BUILD)-bench -j $(JOBS) --target criteria_bench && $(BUILD)-bench/bench/criteria_bench
+	@cmake --build $(BUILD)-bench -j $(JOBS) --target tips_bench && $(BUILD)-bench/bench/tips_bench
 	@cmake --build $(BUILD)-bench -j $(JOBS) --target transfer_list_bench && $(BUILD)-bench/bench/transfer_list_bench
 	@cmake --build $(BUILD)-bench -j $(JOBS) --target report_bench && $(BUILD)-bench/bench/report_bench --pdf
 

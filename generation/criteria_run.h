@@ -44,6 +44,11 @@ struct CriteriaInputs {
   double div_propinas = 100;           // LOC:DIVPROPINAS
   std::string agr_cpt_nvn_p;           // LOC:AGRCPTNVNP
   std::string redondeo;                // LOC:REDONDEO (STRING(4))
+  // The special tip (E).
+  std::string area;         // LOC:AREA, the desktop's area condition
+  std::string agrup_horas;  // LOC:AGRUP_HORAS, the grouping of paid hours
+  double horas_fijo = 192;  // LOC:HORASFIJO
+  std::string archivo;      // LOC:ARCHIVO, the tip file's name
 };
 
 enum class CriteriaOutcome {
@@ -93,6 +98,9 @@ class CriteriaRun {
   void ManualTips();
   double CARGA_MANUALES();
   std::string ManualTipCondition() const;
+  // The special tip (E): its routines live in TipDistribution.
+  void SpecialTip();
+  friend class TipDistribution;
   CriteriaOutcome Publish();
 
   // A message on the desktop (caption, question icon), the log line
@@ -108,6 +116,7 @@ class CriteriaRun {
   // After a statement: the error line or stop prompt, then the trace. False
   // when the clerk chose to end the run at the prompt.
   bool VER_ERROR_SQL(FileManager& file, bool ran);
+  bool VER_ERROR_SQL(const ErrorStatus& status, bool ran);
   // Hands the thread over at a row boundary on the desktop; false when the
   // session is closing.
   bool YieldEvery(long& counter, long every);

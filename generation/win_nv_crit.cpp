@@ -530,6 +530,10 @@ class CriteriaWindow : public SecuredWindow {
     in.div_propinas = loc_.DIVPROPINAS.value();
     in.agr_cpt_nvn_p = loc_.AGRCPTNVNP.value();
     in.redondeo = loc_.REDONDEO.value();
+    in.area = Clip(loc_.AREA.value());
+    in.agrup_horas = Clip(loc_.AGRUP_HORAS.value());
+    in.horas_fijo = loc_.HORASFIJO.value();
+    in.archivo = Clip(loc_.ARCHIVO.value());
     return in;
   }
 

@@ -5,9 +5,14 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <array>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <string>
+#include <vector>
+
+#include "model/nvt.h"
 
 namespace koru {
 namespace {
@@ -64,6 +69,45 @@ TEST_F(TextFileTest, FixedWidthLinesKeepByteOffsetsWithAccents) {
   EXPECT_EQ(Utf8Prefix(back.NOMBRE.value(), 18), "Peña Núñez, José  ");
   ASSERT_EQ(reader.Next(), kLevelBenign);
   EXPECT_EQ(back.EMPLEADO.value().substr(0, 4), "E002");
+  EXPECT_EQ(reader.Next(), kLevelNotify);
+}
+
+TEST_F(TextFileTest, RecordsThatCarryTheirLineEndAreWrittenAndReadBackByteForByte) {
+  model::NVT tip;
+  TextFile file(tip, status, /*trim_lines=*/false, RecordEnd::kInRecord);
+  file.SetName(Path("PropTemporal.txt"));
+  ASSERT_EQ(file.Create(), kLevelBenign);
+  const std::vector<std::array<std::string, 3>> records = {
+      {"X9", "COC", "0000000100.00"},
+      // Longer than the field: cut at 20; the accent is one Latin-1 byte.
+      {"EMPLEADO-DE-VEINTIDOS", "Panadería", "0000001234.50"},
+  };
+  for (const auto& [empleado, oficio, valor] : records) {
+    tip.EMPLEADO = empleado;
+    tip.OFICIO = oficio;
+    tip.VALOR = valor;
+    tip.FIN = "\r";
+    tip.LIN = "\n";
+    ASSERT_EQ(file.Append(), kLevelBenign);
+  }
+  file.Close();
+  std::ifstream raw(file.name(), std::ios::binary);
+  std::string bytes((std::istreambuf_iterator<char>(raw)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(bytes,
+            "X9                  COC                 0000000100.00\r\n"
+            "EMPLEADO-DE-VEINTIDOPanader\xED"
+            "a           0000001234.50\r\n");
+  EXPECT_EQ(file.Bytes(), 2 * static_cast<long long>(model::NVT::kWidth));
+
+  model::NVT back;
+  TextFile reader(back, status, false, RecordEnd::kInRecord);
+  reader.SetName(file.name());
+  ASSERT_EQ(reader.Next(), kLevelBenign);
+  EXPECT_EQ(back.EMPLEADO.value(), "X9                  ");
+  EXPECT_EQ(back.LIN.value(), "\n");
+  ASSERT_EQ(reader.Next(), kLevelBenign);
+  EXPECT_EQ(back.OFICIO.value(), "Panadería           ");
+  EXPECT_EQ(back.VALOR.value(), "0000001234.50");
   EXPECT_EQ(reader.Next(), kLevelNotify);
 }
 

@@ -22,8 +22,8 @@ size_t FieldWidth(const Field& f) {
 
 }  // namespace
 
-TextFile::TextFile(FieldGroup& buffer, ErrorStatus& status, bool trim_lines)
-    : buffer_(buffer), status_(status), trim_lines_(trim_lines) {}
+TextFile::TextFile(FieldGroup& buffer, ErrorStatus& status, bool trim_lines, RecordEnd end)
+    : buffer_(buffer), status_(status), trim_lines_(trim_lines && end == RecordEnd::kCrLf), end_(end) {}
 
 TextFile::~TextFile() { Close(); }
 
@@ -78,13 +78,15 @@ int TextFile::Append() {
   if (opened_here && Open() != kLevelBenign) return kLevelFatal;
   std::string line;
   for (const Field* f : buffer_.fields()) {
-    std::string latin1 = Utf8ToLatin1(f->Text());
+    // Trailing blanks are blanks in both encodings: only the text before
+    // them is converted (a log line's field is far wider than its text).
+    std::string latin1 = Utf8ToLatin1(TrimTrailing(f->Text()));
     size_t w = FieldWidth(*f);
     latin1.resize(w, ' ');
     line += latin1;
   }
   if (trim_lines_) line.erase(line.find_last_not_of(' ') + 1);
-  line += "\r\n";
+  if (end_ == RecordEnd::kCrLf) line += "\r\n";
   std::fseek(file_, 0, SEEK_END);
   bool ok = std::fwrite(line.data(), 1, line.size(), file_) == line.size() && std::fflush(file_) == 0;
   if (opened_here) Close();
@@ -99,13 +101,22 @@ int TextFile::Append() {
 int TextFile::Next() {
   if (!file_ && Open() != kLevelBenign) return kLevelFatal;
   std::string line;
-  int c;
-  while ((c = std::fgetc(file_)) != EOF && c != '\n') line += static_cast<char>(c);
-  if (c == EOF && line.empty()) {
-    status_.Set(kRecordNotAvailable);
-    return kLevelNotify;
+  if (end_ == RecordEnd::kInRecord) {
+    line.resize(width());
+    line.resize(std::fread(line.data(), 1, line.size(), file_));
+    if (line.empty()) {
+      status_.Set(kRecordNotAvailable);
+      return kLevelNotify;
+    }
+  } else {
+    int c;
+    while ((c = std::fgetc(file_)) != EOF && c != '\n') line += static_cast<char>(c);
+    if (c == EOF && line.empty()) {
+      status_.Set(kRecordNotAvailable);
+      return kLevelNotify;
+    }
+    if (!line.empty() && line.back() == '\r') line.pop_back();
   }
-  if (!line.empty() && line.back() == '\r') line.pop_back();
   size_t at = 0;
   for (Field* f : buffer_.fields()) {
     size_t w = FieldWidth(*f);

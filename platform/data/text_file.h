@@ -12,11 +12,16 @@
 
 namespace koru {
 
+// How a record ends in the file: the file adds CR LF after each line, or the
+// record's own last fields hold its line end and the file adds nothing, so
+// every record is exactly width() bytes.
+enum class RecordEnd { kCrLf, kInRecord };
+
 class TextFile {
  public:
   // `trim_lines` writes lines without trailing blanks (a log), otherwise
   // every line has the full record width.
-  TextFile(FieldGroup& buffer, ErrorStatus& status, bool trim_lines);
+  TextFile(FieldGroup& buffer, ErrorStatus& status, bool trim_lines, RecordEnd end = RecordEnd::kCrLf);
   ~TextFile();
   TextFile(const TextFile&) = delete;
   TextFile& operator=(const TextFile&) = delete;
@@ -31,7 +36,8 @@ class TextFile {
   int Close();
   // Appends the buffer as one line.
   int Append();
-  // Reads the next line into the buffer; kLevelNotify at the end.
+  // Reads the next line (with RecordEnd::kInRecord, the next width() bytes)
+  // into the buffer; kLevelNotify at the end.
   int Next();
   // Size of the file in bytes; 0 when it does not exist.
   long long Bytes() const;
@@ -42,6 +48,7 @@ class TextFile {
   FieldGroup& buffer_;
   ErrorStatus& status_;
   bool trim_lines_;
+  RecordEnd end_;
   std::string path_;
   std::FILE* file_ = nullptr;
 };

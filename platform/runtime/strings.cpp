@@ -81,6 +81,12 @@ std::string_view TrimLeading(std::string_view text, std::string_view chars) {
 
 std::string_view TrimTrailing(std::string_view text, std::string_view chars) {
   size_t n = text.size();
+  // One character (the blank of Clip) is compared directly: wide padded
+  // fields are clipped all the time.
+  if (chars.size() == 1) {
+    while (n > 0 && text[n - 1] == chars[0]) --n;
+    return text.substr(0, n);
+  }
   while (n > 0 && chars.find(text[n - 1]) != std::string_view::npos) --n;
   return text.substr(0, n);
 }
