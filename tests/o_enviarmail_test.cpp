@@ -17,8 +17,8 @@
 #include "fixtures/file_bytes.h"
 #include "fixtures/module_fixture.h"
 #include "platform/classlib/ini_class.h"
-#include "platform/report/inside_folder.h"
 #include "platform/report/wmf.h"
+#include "platform/runtime/safe_path.h"
 
 namespace koru {
 namespace {
@@ -326,10 +326,12 @@ TEST(ClerkFolderNames, StayInsideTheFolder) {
                {"/tmp/NOV.wqe", false},  {"C:\\NOV.wqe", false},
                {"out/passwd", false},    {".", false}};
   for (const Case& c : cases) {
-    auto resolved = report::ResolveInFolder(folder, c.name);
+    auto resolved = ResolveInside(folder, c.name);
     EXPECT_EQ(resolved.has_value(), c.inside) << c.name;
   }
-  EXPECT_EQ(report::ResolveInFolder(folder, "sub\\a.wmf"), fs::weakly_canonical(folder) / "sub" / "a.wmf");
+  auto inside = ResolveInside(folder, "sub\\a.wmf");
+  ASSERT_TRUE(inside);
+  EXPECT_EQ(inside->resolved, fs::weakly_canonical(folder) / "sub" / "a.wmf");
   fs::remove_all(folder);
 }
 
