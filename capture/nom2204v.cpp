@@ -544,22 +544,21 @@ uint8_t NoveltyReport::Generate() {
   // The run's pages live in a folder of their own until the run ends.
   pages_folder_ =
       module_.work_folder() / fmt::format("report-{}-{}", ::getpid(), reinterpret_cast<uintptr_t>(this));
-  const fs::path& pages_folder = pages_folder_;
   std::error_code ec;
-  fs::create_directories(pages_folder, ec);
-  report::PageFiles pages(pages_folder, "page");
+  fs::create_directories(pages_folder_, ec);
+  report::PageFiles pages(pages_folder_, "page");
   fs::path text_path;
   if (Is(kDestinationFile)) {
     std::optional<fs::path> text = Output(".zut");
-    if (text) text_path = *text;
-    if (text) text_file_.open(text_path, std::ios::binary | std::ios::trunc);
     if (!text) {
-      fs::remove_all(pages_folder, ec);
+      fs::remove_all(pages_folder_, ec);
       return response::kCancelled;
     }
+    text_path = *text;
+    text_file_.open(text_path, std::ios::binary | std::ios::trunc);
     if (!text_file_) {
       Tell("No se puede crear el archivo " + base_name_ + ".zut", MessageIcon::kExclamation);
-      fs::remove_all(pages_folder, ec);
+      fs::remove_all(pages_folder_, ec);
       return response::kCancelled;
     }
   }
@@ -607,7 +606,7 @@ uint8_t NoveltyReport::Generate() {
   if (completed) completed = WriteOutputs(pages.files());
   if (!completed && !text_path.empty()) fs::remove(text_path, ec);
   pages.Discard();
-  fs::remove_all(pages_folder, ec);
+  fs::remove_all(pages_folder_, ec);
   return completed ? response::kCompleted : response::kCancelled;
 }
 
