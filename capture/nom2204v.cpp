@@ -3,6 +3,8 @@
 #include <fmt/format.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -24,12 +26,13 @@
 #include "platform/classlib/progress_window.h"
 #include "platform/dufe/o_crearqcl.h"
 #include "platform/dufe/verdtr.h"
-#include "platform/report/inside_folder.h"
+#include "platform/report/print.h"
 #include "platform/report/render.h"
 #include "platform/report/report_engine.h"
 #include "platform/report/wmf.h"
 #include "platform/runtime/dates.h"
 #include "platform/runtime/picture.h"
+#include "platform/runtime/safe_path.h"
 #include "platform/runtime/strings.h"
 #include "platform/zeb80/conteopaginas.h"
 #include "platform/zeb80/o_enviarmail.h"
@@ -48,6 +51,12 @@ constexpr long kRowsPerYield = 100;
 constexpr size_t kGroupValueWidth = 16;
 constexpr size_t kDescriptionWidth = 50;
 constexpr size_t kNameWidth = 35;
+// The logo control, in thousandths of an inch, and the most pixels its
+// picture keeps (100 an inch): every page file holds the picture.
+constexpr int kLogoX = 83, kLogoY = 167, kLogoWidth = 656, kLogoHeight = 865;
+constexpr int kLogoPixelsWide = 66, kLogoPixelsHigh = 87;
+// The PDF of a run that goes to a printer or a file, in the run's folder.
+constexpr std::string_view kPrintStreamName = "print.pdf";
 
 // The report types whose group is a dimension of the novelty.
 constexpr std::string_view kDimensionTypes[] = {
@@ -55,6 +64,24 @@ constexpr std::string_view kDimensionTypes[] = {
     "ClaseEmpleado", "Division", "Subdivision", "Proyecto", "Sucursal",  "Seccion"};
 
 bool SameText(std::string_view a, std::string_view b) { return Upper(Clip(a)) == Upper(Clip(b)); }
+
+// The module's own logo: a framed mark, printed when the clerk names no
+// picture or names one that is not there.
+report::Image BuiltInLogo() {
+  constexpr int kWide = 33, kHigh = 44;
+  report::Image logo{kWide, kHigh, std::vector<uint8_t>(static_cast<size_t>(kWide) * kHigh * 3, 0xFF)};
+  for (int y = 0; y < kHigh; ++y)
+    for (int x = 0; x < kWide; ++x) {
+      bool frame = x < 2 || y < 2 || x >= kWide - 2 || y >= kHigh - 2;
+      bool mark = x >= 8 && x < 12 && y >= 8 && y < kHigh - 8;
+      bool stroke = y >= 8 && y < kHigh - 8 && std::abs((x - 12) - std::abs(y - kHigh / 2) * 12 / 14) < 2;
+      if (frame || mark || stroke) {
+        uint8_t* px = logo.rgb.data() + (static_cast<size_t>(y) * kWide + x) * 3;
+        px[0] = 0x1F, px[1] = 0x3A, px[2] = 0x68;
+      }
+    }
+  return logo;
+}
 
 bool IsDimensionType(std::string_view type) {
   for (std::string_view t : kDimensionTypes)
@@ -91,6 +118,8 @@ class NoveltyReport {
     if (!MayOpen(module_, thread_, kNom2204vKey)) return response::kCancelled;
     destination_ = Clip(zeb.DESTINO.value());
     if (WritesFiles() && !ResolveBase()) return response::kCancelled;
+    if (!SetUpPrinter()) return response::kCancelled;
+    LoadLogo();
     if (!OpenTables()) return response::kCancelled;
     uint8_t result = Generate();
     CloseTables();
@@ -109,14 +138,73 @@ class NoveltyReport {
   // clerk's folder.
   bool ResolveBase() {
     base_name_ = Clip(module_.ZEB.TMPFILE.value());
-    std::optional<fs::path> base = report::ResolveInFolder(module_.current_folder(), base_name_);
-    if (!base) {
-      Tell(std::string(kReportBadFileText) + base_name_, MessageIcon::kExclamation);
+    return Output("").has_value();
+  }
+  // The output file BASE + `suffix`, itself inside the clerk's folder (a
+  // link in the folder is not followed out of it); nullopt after telling.
+  std::optional<fs::path> Output(std::string_view suffix) {
+    std::string name = base_name_ + std::string(suffix);
+    std::optional<PathInside> file = ResolveInside(module_.current_folder(), name);
+    if (!file) {
+      Tell(std::string(kReportBadFileText) + name, MessageIcon::kExclamation);
+      return std::nullopt;
+    }
+    return file->resolved;
+  }
+
+  // The run's own printer settings: the module's printer from the settings
+  // file, or the one the dialog names, the copies, and for "Disco" the
+  // generic printer with the print stream going to BASE. Nothing of the
+  // module is switched, so the next report prints where it did before.
+  bool SetUpPrinter() {
+    model::ZEB& zeb = module_.ZEB;
+    INIClass& settings = module_.IniManagerRef != nullptr ? *module_.IniManagerRef : module_.IniManager;
+    printer_.printer = Clip(settings.Fetch(report::kPrinterSection, report::kPrinterNameEntry));
+    printer_.copies = std::max<int>(1, zeb.NCOPIAS.value());
+    std::string named = Clip(zeb.GENPRINT.value());
+    if (ToDisk()) {
+      std::optional<fs::path> file = Output("");
+      if (!file) return false;
+      zeb.SAVPRINTER = printer_.printer;
+      printer_.printer = named;
+      printer_.to_file = true;
+      printer_.file = *file;
+      return true;
+    }
+    if (!Is(kDestinationPrinter)) return true;
+    if (!named.empty()) printer_.printer = named;
+    if (!printer_.printer.empty() && !report::ValidPrinterName(printer_.printer)) {
+      Tell(std::string(report::kBadPrinterText) + printer_.printer, MessageIcon::kExclamation);
       return false;
     }
-    base_ = base->string();
     return true;
   }
+
+  // The logo the clerk named, read only from the module's picture folder. A
+  // name that leaves the folder is refused, said once, and the report prints
+  // without a logo; a picture that is not there leaves the built-in logo.
+  void LoadLogo() {
+    logo_ = BuiltInLogo();
+    std::string name = Clip(module_.ZEB.LOGO.value());
+    if (name.empty()) return;
+    std::optional<PathInside> file = ResolveInside(module_.picture_folder(), name);
+    if (!file) {
+      Tell(std::string(kReportLogoRefusedText) + name, MessageIcon::kExclamation);
+      logo_ = {};
+      return;
+    }
+    std::error_code ec;
+    if (!fs::is_regular_file(file->resolved, ec)) return;
+    report::Image picture = report::LoadPng(file->resolved);
+    if (picture.Empty()) {
+      Tell(std::string(kReportLogoUnreadableText) + file->shown, MessageIcon::kExclamation);
+      return;
+    }
+    logo_ = report::Shrink(picture, kLogoPixelsWide, kLogoPixelsHigh);
+  }
+  // Prints the run's PDF as the run's printer settings say, or hands it to
+  // the clerk's browser when there is no printer here.
+  bool Print(const fs::path& pdf);
 
   void Tell(std::string text, MessageIcon icon) {
     thread_.session().Message(thread_, MessageBoxSpec{std::move(text), std::string(kReportCaption), icon});
@@ -174,7 +262,10 @@ class NoveltyReport {
   // that rebuilds the module's queue cannot change it under the run.
   model::QCL qcl_buffer_;
   Queue qcl_{qcl_buffer_};
-  std::string destination_, base_name_, base_;
+  std::string destination_, base_name_;
+  report::PrinterSettings printer_;
+  report::Image logo_;
+  fs::path pages_folder_;
   // The structure kind as the criteria name it and as DTR stores it, so the
   // description is found whatever spelling the criteria use.
   std::string kind_named_, kind_stored_;
@@ -235,6 +326,13 @@ report::Layout NoveltyReport::MakeLayout() {
   field(h, 3625, 250, glo.TIPO_INF, "s20");
   text(h, 6365, 250, "Fecha :");
   field(h, 6938, 250, glo.FECHA, "d6.");
+  h.Add({.name = "?LOGO",
+         .kind = ControlKind::kPicture,
+         .x = kLogoX,
+         .y = kLogoY,
+         .width = kLogoWidth,
+         .height = kLogoHeight,
+         .image = logo_});
   text(h, 917, 448, "Ref - Vepa:Nom2204c");
   field(h, 2240, 448, glo.USUARIO, "s12");
   text(h, 3177, 448, "Nómina : ");
@@ -444,17 +542,23 @@ uint8_t NoveltyReport::Generate() {
   ErrorStatus status;
   if (!O_CREARQCL(conn_, glo, qcl_buffer_, qcl_, "NVN", status)) qcl_.Free();
   // The run's pages live in a folder of their own until the run ends.
-  fs::path pages_folder =
+  pages_folder_ =
       module_.work_folder() / fmt::format("report-{}-{}", ::getpid(), reinterpret_cast<uintptr_t>(this));
   std::error_code ec;
-  fs::create_directories(pages_folder, ec);
-  report::PageFiles pages(pages_folder, "page");
-  fs::path text_path = base_ + ".zut";
+  fs::create_directories(pages_folder_, ec);
+  report::PageFiles pages(pages_folder_, "page");
+  fs::path text_path;
   if (Is(kDestinationFile)) {
+    std::optional<fs::path> text = Output(".zut");
+    if (!text) {
+      fs::remove_all(pages_folder_, ec);
+      return response::kCancelled;
+    }
+    text_path = *text;
     text_file_.open(text_path, std::ios::binary | std::ios::trunc);
     if (!text_file_) {
       Tell("No se puede crear el archivo " + base_name_ + ".zut", MessageIcon::kExclamation);
-      fs::remove_all(pages_folder, ec);
+      fs::remove_all(pages_folder_, ec);
       return response::kCancelled;
     }
   }
@@ -500,9 +604,9 @@ uint8_t NoveltyReport::Generate() {
   }
   if (text_file_.is_open()) text_file_.close();
   if (completed) completed = WriteOutputs(pages.files());
-  if (!completed && Is(kDestinationFile)) fs::remove(text_path, ec);
+  if (!completed && !text_path.empty()) fs::remove(text_path, ec);
   pages.Discard();
-  fs::remove_all(pages_folder, ec);
+  fs::remove_all(pages_folder_, ec);
   return completed ? response::kCompleted : response::kCancelled;
 }
 
@@ -517,13 +621,18 @@ bool NoveltyReport::WriteOutputs(const std::vector<fs::path>& pages) {
       return false;
     }
   }
-  if (ToDisk()) {
-    // The print stream of the run, the PDF, goes to the file the dialog named.
-    std::string error = report::RenderPdf(pages, base_);
-    if (!error.empty()) Tell(error, MessageIcon::kExclamation);
-    return error.empty();
+  if (ToDisk() || Is(kDestinationPrinter)) {
+    // The print stream of the run is its PDF: "Disco" writes it to the file
+    // the dialog named, the printer prints it.
+    fs::path pdf = pages_folder_ / kPrintStreamName;
+    std::string error = report::RenderPdf(pages, pdf);
+    if (!error.empty()) {
+      Tell(error, MessageIcon::kExclamation);
+      return false;
+    }
+    return Print(pdf);
   }
-  if (Is(kDestinationPreview) || Is(kDestinationPrinter)) {
+  if (Is(kDestinationPreview)) {
     // The screen and the printer get the run's PDF, which the clerk's
     // browser shows and prints.
     fs::path pdf = module_.current_folder() / kReportPdfName;
@@ -541,7 +650,9 @@ bool NoveltyReport::WriteOutputs(const std::vector<fs::path>& pages) {
   for (const fs::path& page : pages) {
     if (!fs::is_regular_file(page, ec) || fs::file_size(page, ec) == 0) continue;
     std::string suffix = report::NumberedName("", names.size() + 1, ".wmf");
-    fs::copy_file(page, base_ + suffix, fs::copy_options::overwrite_existing, ec);
+    std::optional<fs::path> copy = Output(suffix);
+    if (!copy) return false;
+    fs::copy_file(page, *copy, fs::copy_options::overwrite_existing, ec);
     if (ec) {
       Tell("No se puede escribir el archivo " + base_name_ + suffix, MessageIcon::kExclamation);
       return false;
@@ -550,8 +661,10 @@ bool NoveltyReport::WriteOutputs(const std::vector<fs::path>& pages) {
   }
   if (names.empty()) return true;
   std::string index_name = base_name_ + ".wqe";
+  std::optional<fs::path> index_path = Output(".wqe");
+  if (!index_path) return false;
   {
-    std::ofstream index(base_ + ".wqe", std::ios::binary | std::ios::trunc);
+    std::ofstream index(*index_path, std::ios::binary | std::ios::trunc);
     index << kReportIndexFirstLine << "\r\n";
     for (const std::string& n : names) index << Utf8ToLatin1(n) << "\r\n";
     index.close();
@@ -566,6 +679,25 @@ bool NoveltyReport::WriteOutputs(const std::vector<fs::path>& pages) {
         module_.current_folder()};
     O_ENVIARMAIL(thread_, setup, Clip(module_.ZEB.COMPANIA.value()), index_name, kNom2204vKey);
   }
+  return true;
+}
+
+bool NoveltyReport::Print(const fs::path& pdf) {
+  report::PrintResult printed = report::PrintPdf(printer_, pdf);
+  if (printed.outcome == report::PrintOutcome::kFailed) {
+    Tell(printed.error, MessageIcon::kExclamation);
+    return false;
+  }
+  if (printed.outcome == report::PrintOutcome::kPrinted) return true;
+  // No printer here: the clerk's browser prints the PDF.
+  fs::path handed = module_.current_folder() / kReportPdfName;
+  std::error_code ec;
+  fs::copy_file(pdf, handed, fs::copy_options::overwrite_existing, ec);
+  if (ec) {
+    Tell("No se puede escribir el archivo " + std::string(kReportPdfName), MessageIcon::kExclamation);
+    return false;
+  }
+  ABRIR_ARCHIVO(thread_, 0, handed.string());
   return true;
 }
 

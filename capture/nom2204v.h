@@ -3,8 +3,10 @@
 // total per group and the running grand total in every page footer. The
 // output-device dialog chooses where it goes: the page files of the run, a
 // comma-separated text file (".zut"), numbered copies of the pages with an
-// index file (".wqe"), e-mail of those pages, and for the screen and the
-// printer the run's PDF handed to the clerk's browser.
+// index file (".wqe"), e-mail of those pages, the run's PDF written to a
+// file ("Disco") or printed through CUPS where a printer is named, and for
+// the screen (or a printer that is not here) the PDF handed to the clerk's
+// browser. The logo is read only from the module's picture folder.
 #pragma once
 
 #include <string_view>
@@ -21,6 +23,10 @@ inline constexpr std::string_view kReportIndexFirstLine =
     "#REPORT,AT(229,1979,8219,8292),PAPER(PAPER:USER,11000,11000)#DETAIL,AT(21,21,8240,167)";
 inline constexpr std::string_view kReportBadFileText = "El nombre de archivo no es válido: ";
 inline constexpr std::string_view kReportCaption = "Informe de Novedades";
+inline constexpr std::string_view kReportLogoRefusedText =
+    "El logo no está en la carpeta de imágenes; el informe sale sin logo: ";
+inline constexpr std::string_view kReportLogoUnreadableText =
+    "No se puede leer el logo (se usa el del módulo): ";
 // The PDF that the screen and printer destinations hand to the clerk.
 inline constexpr std::string_view kReportPdfName = "nom2204v.pdf";
 

@@ -22,6 +22,7 @@ Module::Module(std::unique_ptr<Screen> screen, std::string database, std::filesy
     : IniManager(AbsoluteFolder(work_folder)),
       database_(std::move(database)),
       work_folder_(AbsoluteFolder(work_folder)),
+      picture_folder_(work_folder_ / kPictureFolder),
       process_log_(work_folder_ / kProcessLogFile) {
   // The load steps, in their order.
   ErrorManager.Init(loading_thread_status_);

@@ -40,6 +40,9 @@ inline constexpr std::string_view kWebServerProcess = "Foxu.exe";
 // The module's settings file, and the file of the process log.
 inline constexpr std::string_view kSettingsFile = "KORU.INI";
 inline constexpr std::string_view kProcessLogFile = "RRU.LOG";
+// The folder of the report pictures (the logo) inside the work folder, until
+// the host names another.
+inline constexpr std::string_view kPictureFolder = "pictures";
 
 // How the hub ended an unattended call: not run at all (it is missing),
 // carried out (its validation lines included), refused for want of the
@@ -68,6 +71,10 @@ class Module {
     return current_folder_.empty() ? work_folder_ : current_folder_;
   }
   void SetCurrentFolder(std::filesystem::path folder) { current_folder_ = std::move(folder); }
+  // The only folder that report pictures a clerk names are read from. The
+  // host sets it before the module's procedures start.
+  const std::filesystem::path& picture_folder() const { return picture_folder_; }
+  void SetPictureFolder(std::filesystem::path folder) { picture_folder_ = std::move(folder); }
 
   // Koru:Init and Koru:Kill, the host's entries; each acts once.
   void Init(ErrorClass* errors, INIClass* settings);
@@ -136,6 +143,7 @@ class Module {
   std::string database_;
   std::filesystem::path work_folder_;
   std::filesystem::path current_folder_;
+  std::filesystem::path picture_folder_;
   std::filesystem::path process_log_;
   mutable std::mutex capture_mutex_;  // guards capturing_, captured_ and outcome_
   bool capturing_ = false;

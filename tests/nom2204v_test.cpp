@@ -3,9 +3,12 @@
 // page stamp, and no output after a cancelled dialog or a failed statement.
 #include "capture/nom2204v.h"
 
+#include <cairo.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -16,6 +19,7 @@
 #include "fixtures/file_bytes.h"
 #include "fixtures/module_fixture.h"
 #include "platform/classlib/progress_window.h"
+#include "platform/report/print.h"
 #include "platform/report/wmf.h"
 #include "platform/runtime/strings.h"
 #include "platform/zeb80/o_enviarmail.h"
@@ -249,6 +253,260 @@ TEST_F(Nom2204vTest, ACancelledDialogAFailedStatementOrAFileOutsideTheFolderLeav
     if (name.find("NOV") != std::string::npos || name.rfind("report-", 0) == 0) left.push_back(name);
   }
   EXPECT_TRUE(left.empty()) << left.front();
+}
+
+// A fake lp first in PATH for the test: it records its arguments, one a
+// line, keeps a copy of the file it was given, and fails when told to.
+class FakeLp {
+ public:
+  explicit FakeLp(const fs::path& folder) : bin_(folder / "bin") {
+    fs::create_directories(bin_);
+    std::ofstream script(bin_ / "lp");
+    script << "#!/bin/sh\n"
+           << "printf '%s\\n' \"$@\" > '" << (bin_ / "args").string() << "'\n"
+           << "for a; do last=$a; done\n"
+           << "cp \"$last\" '" << (bin_ / "printed.pdf").string() << "'\n"
+           << "if [ -e '" << (bin_ / "fail").string() << "' ]; then\n"
+           << "  echo 'lp: The printer or class does not exist.' >&2; exit 1\n"
+           << "fi\n";
+    script.close();
+    ::chmod((bin_ / "lp").c_str(), 0755);
+    const char* path = std::getenv("PATH");
+    saved_path_ = path != nullptr ? path : "";
+    ::setenv("PATH", (bin_.string() + ":" + saved_path_).c_str(), 1);
+  }
+  ~FakeLp() { ::setenv("PATH", saved_path_.c_str(), 1); }
+
+  // The arguments of the last call; empty when lp was not called.
+  std::vector<std::string> Args() {
+    std::vector<std::string> args;
+    std::ifstream in(bin_ / "args");
+    for (std::string line; std::getline(in, line);) args.push_back(line);
+    fs::remove(bin_ / "args");
+    return args;
+  }
+  std::string Printed() { return testing::FileBytes(bin_ / "printed.pdf"); }
+  void FailNext() { std::ofstream(bin_ / "fail").put('1'); }
+
+ private:
+  fs::path bin_;
+  std::string saved_path_;
+};
+
+class Nom2204vPrintTest : public Nom2204vTest {
+ protected:
+  void SetUp() override {
+    Nom2204vTest::SetUp();
+    lp_ = std::make_unique<FakeLp>(folder_);
+  }
+  void TearDown() override {
+    Nom2204vTest::TearDown();
+    lp_.reset();
+  }
+  void RunPrinter(const std::string& destination, const std::string& printer,
+                  const std::string& base = "NOV") {
+    module_->ZEB.GENPRINT = printer;
+    RunReport(destination, base);
+  }
+  std::unique_ptr<FakeLp> lp_;
+};
+
+TEST_F(Nom2204vPrintTest, APrinterNamedHereGetsThePdfThroughLp) {
+  module_->IniManager.Update(report::kPrinterSection, report::kPrinterNameEntry, "OFICINA");
+  struct Case {
+    const char* printer;  // typed in the dialog
+    int copies;
+    std::vector<std::string> args;  // before the file
+  } cases[] = {
+      {"", 1, {"-d", "OFICINA"}},
+      {"PLANTA_2", 1, {"-d", "PLANTA_2"}},
+      {"PLANTA_2", 3, {"-d", "PLANTA_2", "-n", "3"}},
+  };
+  for (const Case& c : cases) {
+    module_->ZEB.NCOPIAS = c.copies;
+    size_t opened = screen_->OpenedFiles().size();
+    RunPrinter("Impresora", c.printer);
+    EXPECT_EQ(response_, response::kCompleted) << c.printer;
+    std::vector<std::string> args = lp_->Args();
+    ASSERT_EQ(args.size(), c.args.size() + 1) << c.printer;
+    EXPECT_EQ(std::vector<std::string>(args.begin(), args.end() - 1), c.args);
+    EXPECT_TRUE(fs::path(args.back()).is_absolute()) << args.back();
+    EXPECT_EQ(lp_->Printed().rfind("%PDF-", 0), 0u);
+    EXPECT_EQ(screen_->OpenedFiles().size(), opened) << "printed here, not handed to the browser";
+  }
+}
+
+TEST_F(Nom2204vPrintTest, APrinterThatFailsOrANameThatIsNoPrinterIsShownAndNothingPrints) {
+  lp_->FailNext();
+  screen_->ExpectMessage(
+      std::string(report::kPrintFailedText) + "PLANTA: lp: The printer or class does not exist.", kButtonOk);
+  RunPrinter("Impresora", "PLANTA");
+  EXPECT_EQ(response_, response::kCancelled);
+  EXPECT_FALSE(lp_->Args().empty());
+
+  // A name that lp would take for an option, or with a control character.
+  for (const char* name : {"-oraw", "-h evil:631", "PLANTA\tB"}) {
+    screen_->ExpectMessage(std::string(report::kBadPrinterText) + name, kButtonOk);
+    RunPrinter("Impresora", name);
+    EXPECT_EQ(response_, response::kCancelled) << name;
+    EXPECT_TRUE(lp_->Args().empty()) << name;
+  }
+  EXPECT_TRUE(screen_->OpenedFiles().empty());
+}
+
+TEST_F(Nom2204vPrintTest, WithoutCupsTheNamedPrinterIsLeftToTheClerksBrowser) {
+  lp_.reset();
+  const char* path = std::getenv("PATH");
+  std::string saved = path != nullptr ? path : "";
+  ::setenv("PATH", "/nonexistent", 1);
+  RunPrinter("Impresora", "PLANTA");
+  ::setenv("PATH", saved.c_str(), 1);
+  EXPECT_EQ(response_, response::kCompleted);
+  ASSERT_EQ(screen_->OpenedFiles().size(), 1u);
+  EXPECT_EQ(fs::path(screen_->OpenedFiles().back()).filename(), kReportPdfName);
+}
+
+TEST_F(Nom2204vPrintTest, TheDiskSwitchHoldsForItsRunOnly) {
+  module_->IniManager.Update(report::kPrinterSection, report::kPrinterNameEntry, "OFICINA");
+  // An existing file of that name is replaced by the run's print stream.
+  std::ofstream(folder_ / "NOV.pdf") << "old";
+  RunPrinter("Disco", "GENERICA", "NOV.pdf");
+  EXPECT_EQ(response_, response::kCompleted);
+  EXPECT_EQ(Slurp(folder_ / "NOV.pdf").rfind("%PDF-", 0), 0u);
+  EXPECT_EQ(Clip(module_->ZEB.SAVPRINTER.value()), "OFICINA");
+  EXPECT_TRUE(lp_->Args().empty()) << "the print stream went to the file";
+
+  // The next runs print where they did before: the screen, the printer.
+  fs::remove(folder_ / "NOV.pdf");
+  RunPrinter("Pantalla", "", "NOV.pdf");
+  EXPECT_EQ(response_, response::kCompleted);
+  ASSERT_EQ(screen_->OpenedFiles().size(), 1u);
+  EXPECT_EQ(fs::path(screen_->OpenedFiles().back()).filename(), kReportPdfName);
+  RunPrinter("Impresora", "", "NOV.pdf");
+  EXPECT_EQ(response_, response::kCompleted);
+  std::vector<std::string> args = lp_->Args();
+  ASSERT_FALSE(args.empty());
+  EXPECT_EQ(args[1], "OFICINA");
+  EXPECT_FALSE(fs::exists(folder_ / "NOV.pdf"));
+}
+
+TEST_F(Nom2204vTest, OutputNamesThatLeaveTheClerksFolderAreRefused) {
+  fs::path outside = folder_.parent_path() / ("koru_out_" + std::to_string(::getpid()));
+  fs::create_directories(outside);
+  std::error_code ec;
+  fs::create_symlink(outside, folder_ / "fuera", ec);
+  fs::create_symlink(outside / "NOV.pdf", folder_ / "enlace.pdf", ec);
+  struct Case {
+    const char* destination;
+    const char* base;
+    const char* refused;  // the name the message shows
+  } cases[] = {
+      {"Disco", "../NOV.pdf", "../NOV.pdf"},       {"Disco", "/tmp/NOV.pdf", "/tmp/NOV.pdf"},
+      {"Disco", "fuera/NOV.pdf", "fuera/NOV.pdf"}, {"Disco", "enlace.pdf", "enlace.pdf"},
+      {"MetaFile", "fuera\\NOV", "fuera\\NOV"},    {"Archivo", "C:\\NOV", "C:\\NOV"},
+  };
+  for (const Case& c : cases) {
+    screen_->ExpectMessage(std::string(kReportBadFileText) + c.refused, kButtonOk);
+    RunReport(c.destination, c.base);
+    EXPECT_EQ(response_, response::kCancelled) << c.destination << " " << c.base;
+  }
+  EXPECT_TRUE(fs::is_empty(outside));
+  fs::remove_all(outside, ec);
+}
+
+// The logo is read only from the module's picture folder.
+class Nom2204vLogoTest : public Nom2204vTest {
+ protected:
+  void SetUp() override {
+    Nom2204vTest::SetUp();
+    pictures_ = folder_ / "imagenes";
+    fs::create_directories(pictures_ / "sub");
+    module_->SetPictureFolder(pictures_);
+    WritePng(pictures_ / "sub" / "logo.png", 200, 300);
+    WritePng(folder_ / "ajeno.png", 4, 4);
+    std::error_code ec;
+    fs::create_symlink(folder_ / "ajeno.png", pictures_ / "enlace.png", ec);
+    std::ofstream(pictures_ / "roto.png") << "not a picture";
+  }
+  // A red picture of `width` by `height` pixels.
+  static void WritePng(const fs::path& file, int width, int height) {
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
+    cairo_t* cr = cairo_create(surface);
+    cairo_set_source_rgb(cr, 1, 0, 0);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    cairo_surface_write_to_png(surface, file.c_str());
+    cairo_surface_destroy(surface);
+  }
+  // The bitmaps of a page file.
+  static std::vector<report::PageBitmap> Bitmaps(const fs::path& file) {
+    std::vector<report::PageBitmap> out;
+    std::optional<report::Page> page = report::ReadWmfFile(file);
+    EXPECT_TRUE(page) << file;
+    if (page)
+      for (const auto& item : page->items)
+        if (const auto* b = std::get_if<report::PageBitmap>(&item)) out.push_back(*b);
+    return out;
+  }
+  fs::path pictures_;
+};
+
+TEST_F(Nom2204vLogoTest, TheNamedPictureInsideTheFolderReplacesTheBuiltInLogo) {
+  module_->GLO.SALTO = 1;  // two pages
+  struct Case {
+    const char* logo;
+    int width, height;  // of the printed picture in pixels; 0: none printed
+    bool red;           // the clerk's picture, not the built-in one
+  } cases[] = {
+      {"", 33, 44, false},
+      {"sub\\logo.png", 66, 87, true},  // shrunk to what the control shows
+      {"sub/../sub/logo.png", 66, 87, true},
+      {"falta.png", 33, 44, false},  // not there: the built-in logo
+  };
+  for (const Case& c : cases) {
+    module_->ZEB.LOGO = c.logo;
+    RunReport("MetaFile", "L");
+    EXPECT_EQ(response_, response::kCompleted) << c.logo;
+    for (const char* page : {"L001.wmf", "L002.wmf"}) {
+      std::vector<report::PageBitmap> bitmaps = Bitmaps(folder_ / page);
+      ASSERT_EQ(bitmaps.size(), 1u) << c.logo;
+      const report::PageBitmap& b = bitmaps.front();
+      EXPECT_EQ((std::vector<int>{b.x, b.y, b.width, b.height}), (std::vector<int>{333, 417, 656, 865}));
+      EXPECT_EQ(b.image.width, c.width) << c.logo;
+      EXPECT_EQ(b.image.height, c.height) << c.logo;
+      ASSERT_FALSE(b.image.rgb.empty());
+      EXPECT_EQ(b.image.rgb[0] == 0xFF && b.image.rgb[1] == 0 && b.image.rgb[2] == 0, c.red) << c.logo;
+    }
+  }
+}
+
+TEST_F(Nom2204vLogoTest, ALogoOutsideTheFolderIsRefusedOnceAndTheReportRunsWithoutIt) {
+  module_->GLO.SALTO = 1;
+  for (const char* logo : {"../ajeno.png", "/etc/passwd", "enlace.png", "C:\\logo.bmp"}) {
+    module_->ZEB.LOGO = logo;
+    screen_->ExpectMessage(std::string(kReportLogoRefusedText) + logo, kButtonOk);
+    size_t before = screen_->Messages().size();
+    RunReport("MetaFile", "L");
+    EXPECT_EQ(response_, response::kCompleted) << logo;
+    EXPECT_EQ(screen_->Messages().size(), before + 1) << "said once for the run: " << logo;
+    EXPECT_TRUE(Bitmaps(folder_ / "L001.wmf").empty()) << logo;
+    EXPECT_TRUE(Bitmaps(folder_ / "L002.wmf").empty()) << logo;
+  }
+  // A file in the folder that is no picture: said, and the built-in logo.
+  module_->ZEB.LOGO = "roto.png";
+  screen_->ExpectMessage(std::string(kReportLogoUnreadableText) + "roto.png", kButtonOk);
+  RunReport("MetaFile", "L");
+  EXPECT_EQ(response_, response::kCompleted);
+  EXPECT_EQ(Bitmaps(folder_ / "L001.wmf").size(), 1u);
+}
+
+TEST(PrinterNames, OnlyAPlainNameReachesLp) {
+  struct Case {
+    const char* name;
+    bool valid;
+  } cases[] = {{"OFICINA", true}, {"Planta_2@srv", true}, {"", false},
+               {"-d", false},     {"A\nB", false},        {"A\x7f", false}};
+  for (const Case& c : cases) EXPECT_EQ(report::ValidPrinterName(c.name), c.valid) << c.name;
 }
 
 }  // namespace

@@ -12,13 +12,14 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <thread>
 
 #include "fixtures/file_bytes.h"
 #include "fixtures/module_fixture.h"
 #include "platform/classlib/ini_class.h"
-#include "platform/report/inside_folder.h"
 #include "platform/report/wmf.h"
+#include "platform/runtime/safe_path.h"
 
 namespace koru {
 namespace {
@@ -312,6 +313,41 @@ TEST(MailRecipients, AreSplitBySemicolonsOrCommasAndRefusedWholeWhenOneIsNoAddre
   for (const Case& c : cases) EXPECT_EQ(report::ParseRecipients(c.text), c.recipients) << c.text;
 }
 
+// The attachments are read and encoded a block at a time: whatever their
+// size, each decodes to its file's bytes.
+TEST(MailMessages, AttachmentsOfAnySizeDecodeToTheirFiles) {
+  fs::path folder = fs::temp_directory_path() / ("koru-mime-" + std::to_string(::getpid()));
+  fs::create_directories(folder);
+  report::MailMessage message{.from = "a@example.com", .to = {"b@example.com"}, .subject = "S", .body = "B"};
+  std::mt19937 random(7);
+  const size_t block = 57 * 1024;
+  std::vector<std::string> contents;
+  for (size_t size : {size_t{1}, block - 1, block, block + 1, 3 * block + 20}) {
+    std::string bytes(size, '\0');
+    for (char& c : bytes) c = static_cast<char>(random());
+    fs::path file = folder / ("P" + std::to_string(size) + ".wmf");
+    std::ofstream(file, std::ios::binary) << bytes;
+    message.attachments.push_back(file);
+    contents.push_back(std::move(bytes));
+  }
+  ASSERT_EQ(report::WriteEml(message, folder / "m.eml"), "");
+  std::string mime = Slurp(folder / "m.eml");
+  for (size_t i = 0; i < contents.size(); ++i) {
+    std::string name = message.attachments[i].filename().string();
+    EXPECT_EQ(Attachment(mime, name), contents[i]) << name;
+  }
+  EXPECT_EQ(mime.substr(mime.size() - 4), "--\r\n");
+  for (size_t at = 0, eol; (eol = mime.find("\r\n", at)) != std::string::npos; at = eol + 2)
+    ASSERT_LE(eol - at, 76u) << "a line longer than base64's 76 characters";
+
+  // A page that is gone leaves no message behind.
+  message.attachments.push_back(folder / "gone.wmf");
+  EXPECT_EQ(report::WriteEml(message, folder / "n.eml"), "No se puede leer el archivo gone.wmf");
+  EXPECT_FALSE(fs::exists(folder / "n.eml"));
+  EXPECT_FALSE(fs::exists(folder / "n.eml.part"));
+  fs::remove_all(folder);
+}
+
 TEST(ClerkFolderNames, StayInsideTheFolder) {
   fs::path folder = fs::temp_directory_path() / ("koru-inside-" + std::to_string(::getpid()));
   fs::create_directories(folder / "sub");
@@ -326,10 +362,12 @@ TEST(ClerkFolderNames, StayInsideTheFolder) {
                {"/tmp/NOV.wqe", false},  {"C:\\NOV.wqe", false},
                {"out/passwd", false},    {".", false}};
   for (const Case& c : cases) {
-    auto resolved = report::ResolveInFolder(folder, c.name);
+    auto resolved = ResolveInside(folder, c.name);
     EXPECT_EQ(resolved.has_value(), c.inside) << c.name;
   }
-  EXPECT_EQ(report::ResolveInFolder(folder, "sub\\a.wmf"), fs::weakly_canonical(folder) / "sub" / "a.wmf");
+  auto inside = ResolveInside(folder, "sub\\a.wmf");
+  ASSERT_TRUE(inside);
+  EXPECT_EQ(inside->resolved, fs::weakly_canonical(folder) / "sub" / "a.wmf");
   fs::remove_all(folder);
 }
 

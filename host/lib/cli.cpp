@@ -263,6 +263,9 @@ int RunCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
   serve->add_option("--web", web, "The folder of the page and its files; default ./web (setting KORU_WEB)");
   std::string photos;
   std::string policies;
+  std::string pictures;
+  serve->add_option("--pictures", pictures,
+                    "The folder of the report pictures (logos) clerks may name; default <work>/_pictures");
   serve->add_option("--policies", policies,
                     "The folder of the criteria policy libraries (CODE.so); default none");
   serve->add_option("--photos", photos,
@@ -328,6 +331,7 @@ int RunCommandLine(int argc, const char* const* argv, std::ostream& out, std::os
     serve_options.tls_cert = tls_cert;
     serve_options.tls_key = tls_key;
     if (!policies.empty()) serve_options.policies = policies;
+    if (!pictures.empty()) serve_options.pictures = pictures;
     return Serve(std::move(serve_options), out, err);
   }
   return kExitUsage;

@@ -1062,6 +1062,8 @@ Response HttpServer::Impl::SignIn(const Request& req, const std::string& address
   clerk->screen->Attach(clerk->module->session());
   clerk->screen->SetOutputFolder(clerk->module->work_folder());
   clerk->screen->SetPhotoFolder(options_.photos);
+  clerk->module->SetPictureFolder(options_.pictures.empty() ? options_.work / kSharedPictureFolder
+                                                            : options_.pictures);
   SignInGlobals(*clerk->module, zus);
   if (options_.agreements) clerk->module->GLO.IND_CONVENIO = "1";
   if (!options_.policies.empty()) clerk->module->GLO.PATHDLL = options_.policies.string();

@@ -9,11 +9,16 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "host/lib/sign_in_throttle.h"
 
 namespace koru {
+
+// The shared picture folder inside the server's work folder. A clerk's folder
+// name never begins with "_" and a small letter, so no clerk writes into it.
+inline constexpr std::string_view kSharedPictureFolder = "_pictures";
 
 struct ServerOptions {
   std::string database;                   // where every module connects
@@ -23,6 +28,9 @@ struct ServerOptions {
   // The employees' photos, served at /photos/; empty serves none. An image
   // control shows a photo only when its path names a file inside it.
   std::filesystem::path photos;
+  // The report pictures (the logo a clerk names in the output-device dialog)
+  // are read only from this folder; empty: kSharedPictureFolder in `work`.
+  std::filesystem::path pictures;
   // Whether the payroll works with agreements: every clerk's module starts
   // with GLO:IND_CONVENIO set to 1, as the suite's host sets it.
   bool agreements = false;

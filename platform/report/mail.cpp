@@ -85,17 +85,113 @@ bool PlausibleAddress(std::string_view a) {
   return true;
 }
 
-struct Upload {
-  std::string_view data;
-  size_t at = 0;
+// The message produced piece by piece: the headers and the body, then each
+// attachment read from its file a block at a time and encoded as it goes, so
+// the message never sits whole in memory (a report of 2,000 pages mails
+// some 27 MB).
+class MimeStream {
+ public:
+  explicit MimeStream(const MailMessage& m) : m_(m), boundary_(Boundary()) {}
+
+  // Up to `size` further bytes of the message into `buffer`; 0 at its end or
+  // after a failure, which error() then tells.
+  size_t Read(char* buffer, size_t size) {
+    size_t written = 0;
+    while (written < size) {
+      if (at_ == pending_.size() && !Refill()) break;
+      size_t n = std::min(size - written, pending_.size() - at_);
+      std::memcpy(buffer + written, pending_.data() + at_, n);
+      at_ += n;
+      written += n;
+    }
+    return written;
+  }
+  const std::string& error() const { return error_; }
+
+ private:
+  // A whole number of base64 lines (57 bytes each) per block, so the blocks'
+  // encodings join into the encoding of the whole file.
+  static constexpr size_t kBlock = 57 * 1024;
+
+  bool Refill() {
+    pending_.clear();
+    at_ = 0;
+    if (!error_.empty() || state_ == State::kDone) return false;
+    if (state_ == State::kStart) {
+      std::string to;
+      for (const auto& r : m_.to) to += (to.empty() ? "" : ", ") + OneLine(r);
+      pending_ += "From: " + OneLine(m_.from) + "\r\n";
+      pending_ += "To: " + to + "\r\n";
+      pending_ += "Subject: " + HeaderText(OneLine(m_.subject)) + "\r\n";
+      pending_ += "Date: " + DateHeader() + "\r\n";
+      pending_ += "MIME-Version: 1.0\r\n";
+      pending_ += "Content-Type: multipart/mixed; boundary=\"" + boundary_ + "\"\r\n\r\n";
+      pending_ += "--" + boundary_ + "\r\n";
+      pending_ += "Content-Type: text/plain; charset=UTF-8\r\nContent-Transfer-Encoding: base64\r\n\r\n";
+      pending_ += Base64(m_.body);
+      state_ = State::kBetween;
+      return true;
+    }
+    if (state_ == State::kInFile) {
+      std::string block(kBlock, '\0');
+      file_.read(block.data(), static_cast<std::streamsize>(block.size()));
+      block.resize(static_cast<size_t>(file_.gcount()));
+      if (file_.bad()) return Fail();
+      if (file_.eof()) {
+        file_.close();
+        state_ = State::kBetween;
+      }
+      pending_ = Base64(block);
+      return true;
+    }
+    if (next_ < m_.attachments.size()) {
+      const std::filesystem::path& path = m_.attachments[next_++];
+      file_.clear();
+      file_.open(path, std::ios::binary);
+      failed_name_ = path.filename().string();
+      if (!file_) return Fail();
+      std::string name = HeaderText(OneLine(failed_name_));
+      pending_ += "--" + boundary_ + "\r\n";
+      pending_ += "Content-Type: image/x-wmf; name=\"" + name + "\"\r\n";
+      pending_ += "Content-Transfer-Encoding: base64\r\n";
+      pending_ += "Content-Disposition: attachment; filename=\"" + name + "\"\r\n\r\n";
+      state_ = State::kInFile;
+      return true;
+    }
+    pending_ = "--" + boundary_ + "--\r\n";
+    state_ = State::kDone;
+    return true;
+  }
+  bool Fail() {
+    error_ = "No se puede leer el archivo " + failed_name_;
+    return false;
+  }
+
+  enum class State { kStart, kBetween, kInFile, kDone };
+  const MailMessage& m_;
+  std::string boundary_;
+  State state_ = State::kStart;
+  std::string pending_;
+  size_t at_ = 0;
+  size_t next_ = 0;
+  std::ifstream file_;
+  std::string failed_name_;
+  std::string error_;
 };
 
+// The first attachment that cannot be opened, so that nothing is sent or
+// written for a message that could not be whole; empty when all open.
+std::string UnreadableAttachment(const MailMessage& m) {
+  for (const auto& path : m.attachments)
+    if (!std::ifstream(path, std::ios::binary))
+      return "No se puede leer el archivo " + path.filename().string();
+  return {};
+}
+
 size_t ReadUpload(char* buffer, size_t size, size_t count, void* user) {
-  auto* upload = static_cast<Upload*>(user);
-  size_t n = std::min(size * count, upload->data.size() - upload->at);
-  std::memcpy(buffer, upload->data.data() + upload->at, n);
-  upload->at += n;
-  return n;
+  auto* stream = static_cast<MimeStream*>(user);
+  size_t n = stream->Read(buffer, size * count);
+  return n == 0 && !stream->error().empty() ? CURL_READFUNC_ABORT : n;
 }
 
 }  // namespace
@@ -120,46 +216,22 @@ std::vector<std::string> ParseRecipients(std::string_view text) {
 }
 
 std::string ComposeMime(const MailMessage& m, std::string& error) {
-  std::string boundary = Boundary();
-  std::string to;
-  for (const auto& r : m.to) to += (to.empty() ? "" : ", ") + OneLine(r);
+  MimeStream stream(m);
   std::string out;
-  out += "From: " + OneLine(m.from) + "\r\n";
-  out += "To: " + to + "\r\n";
-  out += "Subject: " + HeaderText(OneLine(m.subject)) + "\r\n";
-  out += "Date: " + DateHeader() + "\r\n";
-  out += "MIME-Version: 1.0\r\n";
-  out += "Content-Type: multipart/mixed; boundary=\"" + boundary + "\"\r\n\r\n";
-  out += "--" + boundary + "\r\n";
-  out += "Content-Type: text/plain; charset=UTF-8\r\nContent-Transfer-Encoding: base64\r\n\r\n";
-  out += Base64(m.body);
-  for (const auto& path : m.attachments) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-      error = "No se puede leer el archivo " + path.filename().string();
-      return {};
-    }
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::string name = HeaderText(OneLine(path.filename().string()));
-    out += "--" + boundary + "\r\n";
-    out += "Content-Type: image/x-wmf; name=\"" + name + "\"\r\n";
-    out += "Content-Transfer-Encoding: base64\r\n";
-    out += "Content-Disposition: attachment; filename=\"" + name + "\"\r\n\r\n";
-    out += Base64(bytes);
-  }
-  out += "--" + boundary + "--\r\n";
-  return out;
+  char buffer[64 * 1024];
+  while (size_t n = stream.Read(buffer, sizeof buffer)) out.append(buffer, n);
+  error = stream.error();
+  return error.empty() ? out : std::string();
 }
 
 std::string SendSmtp(const SmtpSettings& settings, const MailMessage& message) {
-  std::string error;
-  std::string mime = ComposeMime(message, error);
+  std::string error = UnreadableAttachment(message);
   if (!error.empty()) return error;
   CURL* curl = curl_easy_init();
   if (curl == nullptr) return "No se pudo preparar el envío del correo";
   curl_slist* recipients = nullptr;
   for (const auto& r : message.to) recipients = curl_slist_append(recipients, ("<" + r + ">").c_str());
-  Upload upload{mime};
+  MimeStream upload(message);
   std::string from = "<" + settings.from + ">";
   char reason[CURL_ERROR_SIZE] = {};
   curl_easy_setopt(curl, CURLOPT_URL, settings.url.c_str());
@@ -184,26 +256,29 @@ std::string SendSmtp(const SmtpSettings& settings, const MailMessage& message) {
   curl_slist_free_all(recipients);
   curl_easy_cleanup(curl);
   if (code == CURLE_OK) return {};
+  if (!upload.error().empty()) return upload.error();
   // The transport's reason names the server and the failure, never the
   // password.
   return reason[0] != '\0' ? std::string(reason) : std::string(curl_easy_strerror(code));
 }
 
 std::string WriteEml(const MailMessage& message, const std::filesystem::path& path) {
-  std::string error;
-  std::string mime = ComposeMime(message, error);
+  std::string error = UnreadableAttachment(message);
   if (!error.empty()) return error;
   std::error_code ec;
   std::filesystem::create_directories(path.parent_path(), ec);
   std::filesystem::path partial = path;
   partial += ".part";
   {
+    MimeStream stream(message);
     std::ofstream out(partial, std::ios::binary | std::ios::trunc);
-    out.write(mime.data(), static_cast<std::streamsize>(mime.size()));
+    char buffer[64 * 1024];
+    while (size_t n = stream.Read(buffer, sizeof buffer)) out.write(buffer, static_cast<std::streamsize>(n));
     out.close();
-    if (!out) {
+    if (!stream.error().empty() || !out) {
       std::filesystem::remove(partial, ec);
-      return "No se puede escribir el archivo " + path.filename().string();
+      return !stream.error().empty() ? stream.error()
+                                     : "No se puede escribir el archivo " + path.filename().string();
     }
   }
   std::filesystem::rename(partial, path, ec);

@@ -32,6 +32,8 @@ std::vector<std::string> ParseRecipients(std::string_view text);
 
 // The whole message in MIME (RFC 5322 lines ended by CR LF), the attachments
 // in base64; empty with `error` set when an attachment cannot be read.
+// SendSmtp and WriteEml produce the same message a block at a time, reading
+// the attachments from their files as they go.
 std::string ComposeMime(const MailMessage& message, std::string& error);
 
 // Sends the message; empty on success, else the transport's reason. With a

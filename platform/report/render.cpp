@@ -185,4 +185,22 @@ Image LoadPng(const std::filesystem::path& path) {
   return img;
 }
 
+Image Shrink(const Image& image, int width, int height) {
+  if (image.Empty() || width <= 0 || height <= 0 || (image.width <= width && image.height <= height))
+    return image;
+  Image out;
+  out.width = std::min(width, image.width);
+  out.height = std::min(height, image.height);
+  out.rgb.resize(static_cast<size_t>(out.width) * out.height * 3);
+  for (int y = 0; y < out.height; ++y) {
+    size_t sy = static_cast<size_t>(y) * image.height / out.height;
+    for (int x = 0; x < out.width; ++x) {
+      size_t sx = static_cast<size_t>(x) * image.width / out.width;
+      const uint8_t* src = image.rgb.data() + (sy * image.width + sx) * 3;
+      std::copy(src, src + 3, out.rgb.data() + (static_cast<size_t>(y) * out.width + x) * 3);
+    }
+  }
+  return out;
+}
+
 }  // namespace koru::report

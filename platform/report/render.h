@@ -22,4 +22,8 @@ std::string RenderPng(const std::filesystem::path& page, const std::filesystem::
 // A picture file (PNG) as an image; empty when it cannot be read.
 Image LoadPng(const std::filesystem::path& path);
 
+// `image` reduced (nearest pixel) to fit `width` by `height` pixels, or as
+// it is when it fits: a picture printed on every page is kept small.
+Image Shrink(const Image& image, int width, int height);
+
 }  // namespace koru::report

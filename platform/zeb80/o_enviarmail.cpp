@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "platform/classlib/window_manager.h"
-#include "platform/report/inside_folder.h"
+#include "platform/runtime/safe_path.h"
 #include "platform/runtime/strings.h"
 
 namespace koru {
@@ -83,12 +83,12 @@ void Tell(ThreadContext& thread, std::string text, MessageIcon icon) {
 std::optional<std::vector<std::filesystem::path>> IndexPages(const MailSetup& setup,
                                                              std::string_view index_file,
                                                              std::string& problem) {
-  std::optional<std::filesystem::path> index = report::ResolveInFolder(setup.clerk_folder, index_file);
+  std::optional<PathInside> index = ResolveInside(setup.clerk_folder, Clip(index_file));
   if (!index) {
     problem = "El nombre de archivo no es válido: " + Clip(index_file);
     return std::nullopt;
   }
-  std::ifstream in(*index, std::ios::binary);
+  std::ifstream in(index->resolved, std::ios::binary);
   if (!in) {
     problem = "No se puede leer el archivo " + Clip(index_file);
     return std::nullopt;
@@ -102,12 +102,12 @@ std::optional<std::vector<std::filesystem::path>> IndexPages(const MailSetup& se
       first = false;
       continue;
     }
-    std::optional<std::filesystem::path> page = report::ResolveInFolder(setup.clerk_folder, line);
-    if (!page || !std::filesystem::is_regular_file(*page)) {
+    std::optional<PathInside> page = ResolveInside(setup.clerk_folder, Clip(line));
+    if (!page || !std::filesystem::is_regular_file(page->resolved)) {
       problem = "No se encuentra la página " + Clip(line);
       return std::nullopt;
     }
-    pages.push_back(std::move(*page));
+    pages.push_back(std::move(page->resolved));
   }
   return pages;
 }
