@@ -5,10 +5,12 @@
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "capture/nom2204v_preview.h"
 #include "frame/abrir_archivo.h"
 #include "frame/sql_stop.h"
 #include "frame/thread_table.h"
@@ -155,6 +157,9 @@ class NoveltyReport {
   }
   std::string TextLine();
   bool WriteOutputs(const std::vector<fs::path>& pages);
+  // Hands the run's stamped pages to the printer: the PDF to the clerk's
+  // browser, which prints it.
+  bool Print(const std::vector<fs::path>& pages);
 
   // The run's values that the layout's controls read.
   std::string campo_, descripcion_, ruptura_, apenmb_, empleado_ant_;
@@ -181,6 +186,8 @@ class NoveltyReport {
   bool described_ = false;
   std::string described_key_, described_description_;
   std::ofstream text_file_;
+  // The rows the preview exports, spooled as they print.
+  std::unique_ptr<ExportSpool> export_rows_;
 };
 
 report::Layout NoveltyReport::MakeLayout() {
@@ -414,6 +421,7 @@ void NoveltyReport::PrintNovelty() {
     DimensionGroup(type);
   }
   descripcion_ = Sub(descripcion_, 1, kDescriptionWidth);
+  if (export_rows_) export_rows_->Add(ReportExportRow(campo_, descripcion_, nvn, apenmb_));
   if (Is(kDestinationFile)) {
     std::string line = TextLine();
     text_file_ << Utf8ToLatin1(line) << "\r\n";
@@ -458,6 +466,8 @@ uint8_t NoveltyReport::Generate() {
       return response::kCancelled;
     }
   }
+  if (Is(kDestinationPreview))
+    export_rows_ = std::make_unique<ExportSpool>(module_.work_folder(), kReportExportCells);
   bool completed = true;
   std::string statement =
       std::string(kStatementStart) + Clip(glo.FILTRADO.value()) + " " + Clip(glo.ORDEN.value());
@@ -501,6 +511,7 @@ uint8_t NoveltyReport::Generate() {
   if (text_file_.is_open()) text_file_.close();
   if (completed) completed = WriteOutputs(pages.files());
   if (!completed && Is(kDestinationFile)) fs::remove(text_path, ec);
+  export_rows_.reset();
   pages.Discard();
   fs::remove_all(pages_folder, ec);
   return completed ? response::kCompleted : response::kCancelled;
@@ -523,18 +534,17 @@ bool NoveltyReport::WriteOutputs(const std::vector<fs::path>& pages) {
     if (!error.empty()) Tell(error, MessageIcon::kExclamation);
     return error.empty();
   }
-  if (Is(kDestinationPreview) || Is(kDestinationPrinter)) {
-    // The screen and the printer get the run's PDF, which the clerk's
-    // browser shows and prints.
-    fs::path pdf = module_.current_folder() / kReportPdfName;
-    std::string error = report::RenderPdf(pages, pdf);
-    if (!error.empty()) {
-      Tell(error, MessageIcon::kExclamation);
-      return false;
+  if (Is(kDestinationPreview)) {
+    // The preview shows the pages; the spooled rows go when it closes.
+    {
+      ReportPreview preview(module_, thread_, pages, *export_rows_,
+                            [this, &pages](ThreadContext&) { Print(pages); });
+      preview.Run();
     }
-    ABRIR_ARCHIVO(thread_, 0, pdf.string());
+    export_rows_.reset();
     return true;
   }
+  if (Is(kDestinationPrinter)) return Print(pages);
   if (!(Is(kDestinationPages) || Is(kDestinationMail)) || pages.empty()) return true;
   std::vector<std::string> names;
   std::error_code ec;
@@ -566,6 +576,17 @@ bool NoveltyReport::WriteOutputs(const std::vector<fs::path>& pages) {
         module_.current_folder()};
     O_ENVIARMAIL(thread_, setup, Clip(module_.ZEB.COMPANIA.value()), index_name, kNom2204vKey);
   }
+  return true;
+}
+
+bool NoveltyReport::Print(const std::vector<fs::path>& pages) {
+  fs::path pdf = module_.current_folder() / kReportPdfName;
+  std::string error = report::RenderPdf(pages, pdf);
+  if (!error.empty()) {
+    Tell(error, MessageIcon::kExclamation);
+    return false;
+  }
+  ABRIR_ARCHIVO(thread_, 0, pdf.string());
   return true;
 }
 
