@@ -17,10 +17,21 @@ namespace fs = std::filesystem;
 constexpr std::string_view kImageFolderPattern = "preview-XXXXXX";
 constexpr double kDotsAnInchAtFullSize = 96.0;
 constexpr std::string_view kPageTextFormat = "Página {} de {}";
-// The page's box in dialog units: most of a 1280 by 800 screen; a larger
-// zoom scrolls inside it.
-constexpr int kImageWidth = 640;
-constexpr int kImageHeight = 330;
+// Where the controls stand, in dialog units: a row of commands over the
+// page's box, which takes most of a 1280 by 800 screen; a larger zoom
+// scrolls inside it.
+struct Place {
+  std::string_view label;
+  int x, y, width, height;
+};
+constexpr int kRowY = 3;
+constexpr int kRowHeight = 14;
+constexpr Place kPlaces[] = {
+    {kPreviewPrevious, 4, kRowY, 56, kRowHeight}, {kPreviewNext, 64, kRowY, 56, kRowHeight},
+    {kPreviewPageText, 128, kRowY + 3, 80, 10},   {kPreviewZoomPrompt, 214, kRowY + 3, 28, 10},
+    {kPreviewZoom, 244, kRowY, 48, kRowHeight},   {kPreviewPrint, 300, kRowY, 56, kRowHeight},
+    {kPreviewClose, 360, kRowY, 56, kRowHeight},  {kPreviewImage, 4, 22, 620, 290},
+};
 
 }  // namespace
 
@@ -53,7 +64,7 @@ void PrintPreviewClass::Open() {
   w.Add(ControlKind::kButton, std::string(kPreviewPrevious)).text = "< &Anterior";
   w.Add(ControlKind::kButton, std::string(kPreviewNext)).text = "&Siguiente >";
   w.Add(ControlKind::kString, std::string(kPreviewPageText));
-  w.Add(ControlKind::kPrompt, "?PreviewZoom:Prompt").text = "&Zoom :";
+  w.Add(ControlKind::kPrompt, std::string(kPreviewZoomPrompt)).text = "&Zoom :";
   Control& zoom = w.Add(ControlKind::kDropList, std::string(kPreviewZoom));
   zoom.use = &choices_.ZOOM;
   for (int z : kPreviewZooms) zoom.choices.push_back(ZoomText(z));
@@ -61,9 +72,11 @@ void PrintPreviewClass::Open() {
   Control& close = w.Add(ControlKind::kButton, std::string(kPreviewClose));
   close.text = "&Cerrar";
   CancelControl = close.id();
-  Control& image = w.Add(ControlKind::kImage, std::string(kPreviewImage));
-  image.width = kImageWidth;
-  image.height = kImageHeight;
+  w.Add(ControlKind::kImage, std::string(kPreviewImage));
+  for (const Place& p : kPlaces) {
+    Control& c = w[p.label];
+    c.x = p.x, c.y = p.y, c.width = p.width, c.height = p.height;
+  }
   w.Open();
   ShowPage(1);
 }

@@ -23,6 +23,7 @@ inline constexpr std::string_view kPreviewPageText = "?PreviewPageText";
 inline constexpr std::string_view kPreviewPrevious = "?PreviewPrevious";
 inline constexpr std::string_view kPreviewNext = "?PreviewNext";
 inline constexpr std::string_view kPreviewZoom = "?PreviewZoom";
+inline constexpr std::string_view kPreviewZoomPrompt = "?PreviewZoom:Prompt";
 inline constexpr std::string_view kPreviewPrint = "?PreviewPrint";
 inline constexpr std::string_view kPreviewClose = "?PreviewClose";
 // The zooms offered, in per cent of the page's size; 100 % draws the page
