@@ -26,9 +26,12 @@ const REPORT = "Informes de Novedades";
 
 const PREVIEW = "Vista Previa";
 
-// Fixes the payroll and the period through the window's lookups: the
-// payroll of `payroll` and the open period of December 2026.
-async function choosePeriod(page, win, payroll) {
+// Fixes the payroll and the period through the window's lookups: payroll
+// type "01" alone names no payroll row yet, so the payroll select opens and
+// the row of `payroll` gives the class `payrollClass`; the year opens the
+// periods of the payroll, and the open one of December 2026 is on the last
+// page.
+async function choosePeriod(page, win, payroll, payrollClass) {
   const windows = page.locator("section.win");
   const count = await windows.count();
   await typeAndAccept(win, "?GLO:TIPO_NOM", "01");
@@ -36,6 +39,11 @@ async function choosePeriod(page, win, payroll) {
   await payrolls.waitFor();
   await chooseRow(payrolls, payroll);
   await payrolls.waitFor({ state: "detached" });
+  await page.waitForFunction((expected) => {
+    const c = document.querySelector('[data-label="?GLO:CLASE_NOM"]');
+    const input = c && (c.matches("input") ? c : c.querySelector("input"));
+    return input && input.value.trim() === expected;
+  }, payrollClass);
   await typeAndAccept(win, "?GLO:ANO", "2026");
   const periods = windows.nth(count);
   await periods.waitFor();
@@ -59,27 +67,7 @@ test("the query window fixes the open period and opens the query list", async ()
     const page = clerk.page;
     await signIn(clerk);
     const query = await openFromTree(clerk, "Consultar Novedades", QUERY);
-    // A payroll type alone names no payroll row yet: the payroll select
-    // opens, and the chosen row gives the class.
-    const windows = page.locator("section.win");
-    const count = await windows.count();
-    await typeAndAccept(query, "?GLO:TIPO_NOM", "01");
-    const payrolls = windows.nth(count);
-    await payrolls.waitFor();
-    await chooseRow(payrolls, "Nómina Quincenal Administrativ");
-    await payrolls.waitFor({ state: "detached" });
-    await page.waitForFunction(() => {
-      const c = document.querySelector('[data-label="?GLO:CLASE_NOM"]');
-      const input = c && (c.matches("input") ? c : c.querySelector("input"));
-      return input && input.value.trim() === "01";
-    });
-    // The year opens the periods of the payroll; the open one is on the last page.
-    await typeAndAccept(query, "?GLO:ANO", "2026");
-    const periods = windows.nth(count);
-    await periods.waitFor();
-    await periods.locator('button[title="Final"]').click();
-    await periods.locator("tbody tr", { hasText: "2ª quincena de diciembre 2026" }).dblclick();
-    await periods.waitFor({ state: "detached" });
+    await choosePeriod(page, query, "Nómina Quincenal Administrativ", "01");
     await pressButton(query, "Consultar");
     const list = windowNamed(page, "Consulta de Novedades");
     await list.waitFor();
@@ -115,7 +103,7 @@ test("a report goes to the preview, pages to page 2 and hands over the PDF", asy
     const page = clerk.page;
     await signIn(clerk);
     const report = await openFromTree(clerk, "Informes de Novedades", REPORT);
-    await choosePeriod(page, report, "Nómina Quincenal Operativa");
+    await choosePeriod(page, report, "Nómina Quincenal Operativa", "02");
     const types = control(report, "?GLO:TIPO_INF").locator("xpath=self::select|.//select").first();
     await types.selectOption({ label: "Envio" });
     await typeAndAccept(report, "?GLO:DESDE", "03");
