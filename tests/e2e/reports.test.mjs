@@ -5,6 +5,7 @@
 // demo's report batch goes to the preview, which pages through its images
 // and hands over the PDF.
 import assert from "node:assert/strict";
+import fs from "node:fs";
 import { test } from "node:test";
 
 import { TREE } from "./hub-steps.mjs";
@@ -155,6 +156,20 @@ test("a report goes to the preview, pages to page 2 and hands over the PDF", asy
       return { start: text.slice(0, 5), count: /\/Count (\d+)/.exec(text)?.[1] };
     }, file.url);
     assert.deepEqual(pdf, { start: "%PDF-", count: String(pages) });
+
+    // The window's menu exports the printed rows: an Excel file, downloaded.
+    await preview.locator(".menu-head", { hasText: "Archivo" }).click();
+    await preview.locator(".menu-item", { hasText: "Exportacion" }).click();
+    const dialog = windowTitled(page, "Exportar - Report the NVN");
+    await dialog.waitFor();
+    await control(dialog, "?EXP:FORMATO").selectOption({ label: "Excel" });
+    await page.waitForFunction(() => document.querySelector('[data-label="?EXP:ARCHIVO"]')?.value.endsWith(".xlsx"));
+    const downloading = page.waitForEvent("download");
+    await pressButton(dialog, "Exportar");
+    const download = await downloading;
+    await dialog.waitFor({ state: "detached" });
+    const xlsx = fs.readFileSync(await download.path());
+    assert.equal(xlsx.subarray(0, 2).toString("latin1"), "PK");
 
     await pressButton(preview, "Cerrar");
     await preview.waitFor({ state: "detached" });
