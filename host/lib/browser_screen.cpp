@@ -113,7 +113,10 @@ json ControlJson(const Window& w, const Control& c, const std::filesystem::path&
     std::string url = BrowserScreen::PhotoUrl(photos, c.text);
     if (url.empty()) {
       url = BrowserScreen::OutputImageUrl(output, c.text);
-      if (!url.empty()) j["page"] = true;
+      if (!url.empty()) {
+        j["page"] = true;
+        j["text"] = "";  // the server's path of the image stays on the server
+      }
     }
     j["url"] = url;
   }

@@ -121,10 +121,14 @@ void PrintPreviewClass::ShowPage(size_t page) {
     std::string error;
     if (!fs::exists(png, ec))
       error = RenderPng(pages_[page_ - 1], png, kDotsAnInchAtFullSize * zoom_ / 100.0);
-    if (error.empty())
+    if (error.empty()) {
       image_ = png;
-    else
+    } else {
+      fs::remove(png, ec);  // a part written is drawn again next time
       Message(error, std::string(kPreviewTitle), MessageIcon::kExclamation);
+    }
+  } else if (page_ != 0) {
+    Message(std::string(kPreviewNoFolderText), std::string(kPreviewTitle), MessageIcon::kExclamation);
   }
   w[kPreviewImage].text = image_.string();
   w.Display();

@@ -30,6 +30,8 @@ inline constexpr std::string_view kPreviewClose = "?PreviewClose";
 // at 96 dots an inch.
 inline constexpr int kPreviewZooms[] = {50, 75, 100, 125, 150, 200};
 inline constexpr int kPreviewDefaultZoom = 100;
+inline constexpr std::string_view kPreviewNoFolderText =
+    "No se puede crear la carpeta de las imágenes de la vista previa";
 
 class PrintPreviewClass : public WindowManager {
  public:

@@ -17,6 +17,7 @@ import {
   signIn,
   nextFrame,
   typeAndAccept,
+  windowData,
   windowNamed,
   windowTitled,
   withClerk,
@@ -138,6 +139,9 @@ test("a report goes to the preview, pages to page 2 and hands over the PDF", asy
     const secondImage = await control(preview, "?PreviewPage").locator("img").getAttribute("src");
     assert.notEqual(secondImage, firstImage);
     assert.ok(secondImage.startsWith("/files/"), secondImage);
+    // The image's path on the server never reaches the page.
+    const sent = windowData(clerk, PREVIEW).controls.find((c) => c.label === "?PreviewPage");
+    assert.deepEqual([sent.text, sent.page, sent.url], ["", true, secondImage]);
     const shown = await page.evaluate(async (src) => {
       const r = await fetch(src);
       return { status: r.status, type: r.headers.get("content-type") };
