@@ -61,6 +61,8 @@ ReportPreview::ReportPreview(Module& module, ThreadContext& thread, std::vector<
 void ReportPreview::Open() {
   PrintPreviewClass::Open();
   AddMenuCommand(std::string(kReportExportCommand), std::string(kReportExportCommandText));
+  // The module's translator, as on every window of the module.
+  AddItem(module_.TextTranslator);
 }
 
 int ReportPreview::TakeEvent() {
