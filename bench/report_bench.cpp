@@ -3,7 +3,8 @@
 // memory growth between the two runs, pages a second for writing the page
 // files, stamping every page, and drawing the PDF. Then the novelty report
 // NOM2204V itself over as many novelties of one period, on SQLite (and on
-// the PostgreSQL of KORU_BENCH_PG), against the raw read of its statement.
+// the PostgreSQL of KORU_BENCH_PG), against the raw read of its statement,
+// and the memory its preview adds (the export rows, spooled to a file).
 //
 //   report_bench [rows] [--pdf]
 #include <fmt/format.h>
@@ -24,9 +25,11 @@
 #include "host/lib/load_module.h"
 #include "host/lib/schema_setup.h"
 #include "platform/report/page_stamp.h"
+#include "platform/report/print_preview.h"
 #include "platform/report/render.h"
 #include "platform/report/report_engine.h"
 #include "platform/runtime/scripted_screen.h"
+#include "platform/zeb80/o_getdev.h"
 
 namespace koru {
 namespace {
@@ -172,18 +175,22 @@ void Populate(Connection& conn, long rows) {
 }
 
 // The report over one payroll type through the scripted screen, to page
-// files; answers its time.
-double RunNoveltyReport(Module& module, ScriptedScreen& screen, const std::string& type) {
+// files or to the preview, which is closed once it shows; answers its time.
+double RunNoveltyReport(Module& module, ScriptedScreen& screen, const std::string& type,
+                        std::string_view destination = "MetaFile") {
   module.GLO.FILTRADO = "TIPO_NOM = '" + type + "' AND CLASE_NOM = '01'";
   module.GLO.ORDEN = "ORDER BY CONCEPTO, EMPLEADO";
   module.GLO.TIPO_INF = "Concepto";
   module.procedures().Start(module.session(), std::string(kNom2204vProcedure));
   screen.Settle();
   auto start = std::chrono::steady_clock::now();
-  if (!screen.Type("?ZEB:DESTINO", "MetaFile").empty() || !screen.Type("?ZEB:TMPFILE", "T" + type).empty() ||
-      !screen.Press("?OK").empty())
+  if (!screen.Type("?ZEB:DESTINO", std::string(destination)).empty() ||
+      !screen.Type("?ZEB:TMPFILE", "T" + type).empty() || !screen.Press("?OK").empty())
     Fail("the device dialog did not answer");
-  return Ms(std::chrono::steady_clock::now() - start);
+  double ms = Ms(std::chrono::steady_clock::now() - start);
+  if (destination == kDestinationPreview && !screen.Press(report::kPreviewClose).empty())
+    Fail("the preview did not show");
+  return ms;
 }
 
 double RawRead(Connection& conn, const std::string& type) {
@@ -216,12 +223,16 @@ void MeasureNoveltyReport(BenchDatabase& db, const fs::path& work, long rows, do
   module->ZEB.GRUPO = "NOMI";
   module->ZEB.APLICACION = "NOMINA";
   module->GLO.CIAUSR = "01";
-  // The report runs first, so that the raw read's own memory does not
+  // The reports run first, so that the raw read's own memory does not
   // raise the peak before them.
   double small = RunNoveltyReport(*module, screen, "97");
   long peak_small = PeakKib();
   double large = RunNoveltyReport(*module, screen, "98");
   long peak_large = PeakKib();
+  // The preview keeps every printed row for its export: in a spool file,
+  // so it adds no more than the page files' run took.
+  double preview = RunNoveltyReport(*module, screen, "98", kDestinationPreview);
+  long peak_preview = PeakKib();
   auto conn = db.Connect();
   double raw_large = RawRead(*conn, "98");
   size_t pages = 0;
@@ -235,6 +246,11 @@ void MeasureNoveltyReport(BenchDatabase& db, const fs::path& work, long rows, do
   double growth = (peak_large - peak_small) / 1024.0;
   fmt::print("{}: peak memory growth from {} to {} novelties: {:.1f} MiB (target under 32 MiB){}\n",
              db.engine(), rows / 10, rows, growth, growth < 32 ? "" : "  MISSED");
+  double preview_growth = (peak_preview - peak_large) / 1024.0;
+  fmt::print(
+      "{}: to the preview {:.0f} ms; peak memory growth over the page files' run: {:.1f} MiB (target "
+      "under 32 MiB){}\n",
+      db.engine(), preview, preview_growth, preview_growth < 32 ? "" : "  MISSED");
   module.reset();
 }
 

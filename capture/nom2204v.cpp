@@ -7,10 +7,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "capture/nom2204v_preview.h"
 #include "frame/abrir_archivo.h"
 #include "frame/secured_window.h"
 #include "frame/sql_stop.h"
@@ -243,6 +245,8 @@ class NoveltyReport {
   }
   std::string TextLine();
   bool WriteOutputs(const std::vector<fs::path>& pages);
+  // Prints the run's stamped pages: their PDF, through Print.
+  bool PrintPages(const std::vector<fs::path>& pages);
 
   // The run's values that the layout's controls read.
   std::string campo_, descripcion_, ruptura_, apenmb_, empleado_ant_;
@@ -272,6 +276,8 @@ class NoveltyReport {
   bool described_ = false;
   std::string described_key_, described_description_;
   std::ofstream text_file_;
+  // The rows the preview exports, spooled as they print.
+  std::unique_ptr<ExportSpool> export_rows_;
 };
 
 report::Layout NoveltyReport::MakeLayout() {
@@ -512,6 +518,7 @@ void NoveltyReport::PrintNovelty() {
     DimensionGroup(type);
   }
   descripcion_ = Sub(descripcion_, 1, kDescriptionWidth);
+  if (export_rows_) export_rows_->Add(ReportExportRow(campo_, descripcion_, nvn, apenmb_));
   if (Is(kDestinationFile)) {
     std::string line = TextLine();
     text_file_ << Utf8ToLatin1(line) << "\r\n";
@@ -562,6 +569,8 @@ uint8_t NoveltyReport::Generate() {
       return response::kCancelled;
     }
   }
+  if (Is(kDestinationPreview))
+    export_rows_ = std::make_unique<ExportSpool>(module_.work_folder(), kReportExportCells);
   bool completed = true;
   std::string statement =
       std::string(kStatementStart) + Clip(glo.FILTRADO.value()) + " " + Clip(glo.ORDEN.value());
@@ -605,6 +614,7 @@ uint8_t NoveltyReport::Generate() {
   if (text_file_.is_open()) text_file_.close();
   if (completed) completed = WriteOutputs(pages.files());
   if (!completed && !text_path.empty()) fs::remove(text_path, ec);
+  export_rows_.reset();
   pages.Discard();
   fs::remove_all(pages_folder_, ec);
   return completed ? response::kCompleted : response::kCancelled;
@@ -621,27 +631,17 @@ bool NoveltyReport::WriteOutputs(const std::vector<fs::path>& pages) {
       return false;
     }
   }
-  if (ToDisk() || Is(kDestinationPrinter)) {
-    // The print stream of the run is its PDF: "Disco" writes it to the file
-    // the dialog named, the printer prints it.
-    fs::path pdf = pages_folder_ / kPrintStreamName;
-    std::string error = report::RenderPdf(pages, pdf);
-    if (!error.empty()) {
-      Tell(error, MessageIcon::kExclamation);
-      return false;
-    }
-    return Print(pdf);
-  }
+  // The print stream of the run is its PDF: "Disco" writes it to the file the
+  // dialog named, the printer prints it.
+  if (ToDisk() || Is(kDestinationPrinter)) return PrintPages(pages);
   if (Is(kDestinationPreview)) {
-    // The screen and the printer get the run's PDF, which the clerk's
-    // browser shows and prints.
-    fs::path pdf = module_.current_folder() / kReportPdfName;
-    std::string error = report::RenderPdf(pages, pdf);
-    if (!error.empty()) {
-      Tell(error, MessageIcon::kExclamation);
-      return false;
+    // The preview shows the pages; the spooled rows go when it closes.
+    {
+      ReportPreview preview(module_, thread_, pages, *export_rows_,
+                            [this, &pages](ThreadContext&) { PrintPages(pages); });
+      preview.Run();
     }
-    ABRIR_ARCHIVO(thread_, 0, pdf.string());
+    export_rows_.reset();
     return true;
   }
   if (!(Is(kDestinationPages) || Is(kDestinationMail)) || pages.empty()) return true;
@@ -680,6 +680,16 @@ bool NoveltyReport::WriteOutputs(const std::vector<fs::path>& pages) {
     O_ENVIARMAIL(thread_, setup, Clip(module_.ZEB.COMPANIA.value()), index_name, kNom2204vKey);
   }
   return true;
+}
+
+bool NoveltyReport::PrintPages(const std::vector<fs::path>& pages) {
+  fs::path pdf = pages_folder_ / kPrintStreamName;
+  std::string error = report::RenderPdf(pages, pdf);
+  if (!error.empty()) {
+    Tell(error, MessageIcon::kExclamation);
+    return false;
+  }
+  return Print(pdf);
 }
 
 bool NoveltyReport::Print(const fs::path& pdf) {

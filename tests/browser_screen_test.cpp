@@ -514,5 +514,33 @@ TEST(BrowserScreenPhotos, OnlyImagesInsideThePhotoFolderGetAUrl) {
   fs::remove_all(root);
 }
 
+// An image the module drew in the clerk's own folder (a report page) is
+// served from /files/, which answers only the clerk's session; the same
+// checks keep anything else out.
+TEST(BrowserScreenPhotos, ImagesInsideTheOutputFolderGetAFilesUrl) {
+  namespace fs = std::filesystem;
+  const fs::path root = fs::temp_directory_path() / ("koru-output-" + std::to_string(::getpid()));
+  const fs::path output = root / "clerk";
+  fs::create_directories(output / "preview-a");
+  std::ofstream(output / "preview-a" / "page001-100.png") << "png";
+  std::ofstream(output / "informe.pdf") << "pdf";
+  std::ofstream(root / "other.png") << "png";
+  const struct {
+    std::string text;
+    std::string url;
+  } cases[] = {
+      {(output / "preview-a" / "page001-100.png").string(), "/files/preview-a/page001-100.png"},
+      {(output / "informe.pdf").string(), ""},
+      {(root / "other.png").string(), ""},
+      {(output / ".." / "other.png").string(), ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(BrowserScreen::OutputImageUrl(output, c.text), c.url);
+  }
+  EXPECT_EQ(BrowserScreen::OutputImageUrl(fs::path(), (root / "other.png").string()), "");
+  fs::remove_all(root);
+}
+
 }  // namespace
 }  // namespace koru

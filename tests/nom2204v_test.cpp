@@ -16,14 +16,18 @@
 #include <thread>
 #include <vector>
 
+#include "capture/nom2204v_preview.h"
 #include "fixtures/file_bytes.h"
 #include "fixtures/module_fixture.h"
 #include "platform/classlib/progress_window.h"
 #include "platform/report/print.h"
+#include "platform/report/print_preview.h"
+#include "platform/report/render.h"
 #include "platform/report/wmf.h"
 #include "platform/runtime/strings.h"
 #include "platform/zeb80/o_enviarmail.h"
 #include "platform/zeb80/o_getdev.h"
+#include "platform/zeb80/win_exp_excel.h"
 
 namespace koru {
 namespace {
@@ -163,18 +167,95 @@ TEST_F(Nom2204vTest, PageFilesAreNumberedStampedAndListedInTheIndex) {
   EXPECT_FALSE(fs::exists(folder_ / "NOV003.wmf"));
 }
 
-TEST_F(Nom2204vTest, TheScreenAndThePrinterGetThePdfOfTheStampedPages) {
+// The PDF the last file handed to the clerk is: one page per report page.
+void ExpectReportPdf(const std::vector<std::string>& opened, int pages) {
+  ASSERT_FALSE(opened.empty());
+  fs::path pdf = opened.back();
+  EXPECT_EQ(pdf.filename(), kReportPdfName);
+  std::string bytes = Slurp(pdf);
+  EXPECT_EQ(bytes.rfind("%PDF-", 0), 0u);
+  EXPECT_NE(bytes.find("/Count " + std::to_string(pages)), std::string::npos);
+}
+
+TEST_F(Nom2204vTest, ThePrinterGetsThePdfOfTheStampedPages) {
   module_->GLO.SALTO = 1;
-  for (const char* destination : {"Pantalla", "Impresora"}) {
-    RunReport(destination);
-    EXPECT_EQ(response_, response::kCompleted);
-    ASSERT_FALSE(screen_->OpenedFiles().empty()) << destination;
-    fs::path pdf = screen_->OpenedFiles().back();
-    EXPECT_EQ(pdf.filename(), kReportPdfName);
-    std::string bytes = Slurp(pdf);
-    EXPECT_EQ(bytes.rfind("%PDF-", 0), 0u);
-    EXPECT_NE(bytes.find("/Count 2"), std::string::npos) << "one PDF page per report page";
-  }
+  RunReport("Impresora");
+  EXPECT_EQ(response_, response::kCompleted);
+  ExpectReportPdf(screen_->OpenedFiles(), 2);
+}
+
+// The PNG image's width in pixels.
+int ImageWidth(const std::string& png) { return report::LoadPng(png).width; }
+
+TEST_F(Nom2204vTest, ThePreviewShowsOnePageAtATimeZoomsAndPrints) {
+  module_->GLO.SALTO = 1;  // two pages
+  RunReport("Pantalla");
+  ASSERT_NE(screen_->TopWindow(), nullptr);
+  ASSERT_EQ(screen_->TopWindow()->title, report::kPreviewTitle);
+  auto shown = [&] { return screen_->Find(report::kPreviewImage)->text; };
+  auto page_text = [&] { return screen_->Find(report::kPreviewPageText)->text; };
+  EXPECT_EQ(page_text(), "Página 1 de 2");
+  std::string first = shown();
+  // 11 inches at 96 dots an inch.
+  EXPECT_EQ(ImageWidth(first), 1056);
+  EXPECT_TRUE(screen_->Find(report::kPreviewPrevious)->disabled());
+
+  ASSERT_EQ(screen_->Press(report::kPreviewNext), "");
+  EXPECT_EQ(page_text(), "Página 2 de 2");
+  EXPECT_NE(shown(), first);
+  EXPECT_TRUE(screen_->Find(report::kPreviewNext)->disabled());
+  ASSERT_EQ(screen_->Type(report::kPreviewZoom, "200 %"), "");
+  EXPECT_EQ(page_text(), "Página 2 de 2");
+  EXPECT_EQ(ImageWidth(shown()), 2112);
+  ASSERT_EQ(screen_->Press(report::kPreviewPrevious), "");
+  EXPECT_EQ(page_text(), "Página 1 de 2");
+  EXPECT_EQ(ImageWidth(shown()), 2112);
+
+  ASSERT_EQ(screen_->Press(report::kPreviewPrint), "");
+  ExpectReportPdf(screen_->OpenedFiles(), 2);
+  ASSERT_EQ(screen_->TopWindow()->title, report::kPreviewTitle) << "printing leaves the preview open";
+
+  std::string image = shown();
+  ASSERT_EQ(screen_->Press(report::kPreviewClose), "");
+  EXPECT_EQ(response_, response::kCompleted);
+  EXPECT_FALSE(fs::exists(fs::path(image).parent_path())) << "the images go with the preview";
+}
+
+// The files of the clerk's folder whose names begin with `prefix`.
+std::vector<std::string> FilesStartingWith(const fs::path& folder, std::string_view prefix) {
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(folder))
+    if (e.path().filename().string().rfind(prefix, 0) == 0) names.push_back(e.path().filename().string());
+  return names;
+}
+
+TEST_F(Nom2204vTest, ExportacionWritesThePrintedRowsFromASpoolThatGoesWithThePreview) {
+  RunReport("Pantalla");
+  ASSERT_NE(screen_->TopWindow(), nullptr);
+  ASSERT_EQ(screen_->TopWindow()->title, report::kPreviewTitle);
+  EXPECT_EQ(FilesStartingWith(folder_, "export-").size(), 1u) << "the rows wait in a spool file";
+
+  ASSERT_EQ(screen_->Press(kReportExportCommand), "");
+  ASSERT_EQ(screen_->TopWindow()->title, std::string(kExportTitle) + " - " + std::string(kReportExportTitle));
+  ASSERT_EQ(screen_->Type("?EXP:FORMATO", "Texto ASCII"), "");
+  ASSERT_EQ(screen_->Type("?EXP:ARCHIVO", "filas.txt"), "");
+  ASSERT_EQ(screen_->Press("?OK"), "");
+  ASSERT_EQ(screen_->TopWindow()->title, report::kPreviewTitle);
+  // Every printed row in print order; the dates are empty in the fixture.
+  EXPECT_EQ(Slurp(folder_ / "filas.txt"),
+            "campo;descripcion;EMPLEADO;apeNmb;CONCEPTO;HORAS;VALOR;FECHA DEL PERIODO DE LIQUIDACIóN;"
+            "FECHA DE GRABACIóN;CENTRO DE COSTO\r\n"
+            "T1;HORAS EXTRA;R1;PEREZ ANA;T1;1.5;10;;;C1\r\n"
+            "T1;HORAS EXTRA;R2;GOMEZ, JR LUIS;T1;2;20.25;;;C2\r\n"
+            "T2;BONO;R1;PEREZ ANA;T2;0;40;;;C1\r\n"
+            "T2;BONO;R9; No ubicado;T2;4;1;;;C1\r\n");
+  ASSERT_FALSE(screen_->OpenedFiles().empty());
+  EXPECT_EQ(fs::path(screen_->OpenedFiles().back()).filename(), "filas.txt");
+
+  ASSERT_EQ(screen_->Press(report::kPreviewClose), "");
+  EXPECT_EQ(response_, response::kCompleted);
+  EXPECT_TRUE(FilesStartingWith(folder_, "export-").empty());
+  EXPECT_TRUE(FilesStartingWith(folder_, "preview-").empty());
 }
 
 TEST_F(Nom2204vTest, EmailSendsThePageCopiesListedInTheIndex) {

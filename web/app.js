@@ -1355,6 +1355,8 @@
         img.src = c.url;
         img.alt = c.tip || "";
         box.classList.add("has-photo");
+        // A report page keeps its drawn size; the box scrolls over it.
+        if (c.page) box.classList.add("page-view");
         box.appendChild(img);
       } else {
         box.textContent = iconGlyph(c.icon) || "";

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
-#include <cstdlib>
 #include <climits>
 #include <cstdint>
+#include <cstdlib>
 #include <nlohmann/json.hpp>
 #include <system_error>
 #include <utility>
@@ -75,7 +75,7 @@ std::pair<size_t, size_t> PageOf(const Window& w, const Control& c, BrowserScree
 }
 
 json ControlJson(const Window& w, const Control& c, const std::filesystem::path& photos,
-                 BrowserScreen::ListViews* views) {
+                 BrowserScreen::ListViews* views, const std::filesystem::path& output) {
   json j = {
       {"id", c.id()},
       {"kind", ControlKindName(c.kind())},
@@ -107,7 +107,19 @@ json ControlJson(const Window& w, const Control& c, const std::filesystem::path&
     j["false_value"] = c.false_value;
   }
   if (c.cell.list != 0) j["cell"] = {{"list", c.cell.list}, {"row", c.cell.row}, {"column", c.cell.column}};
-  if (c.kind() == ControlKind::kImage) j["url"] = BrowserScreen::PhotoUrl(photos, c.text);
+  if (c.kind() == ControlKind::kImage) {
+    // A photo of the photo folder, else an image the module drew in the
+    // clerk's own folder (a report page), which shows at its own size.
+    std::string url = BrowserScreen::PhotoUrl(photos, c.text);
+    if (url.empty()) {
+      url = BrowserScreen::OutputImageUrl(output, c.text);
+      if (!url.empty()) {
+        j["page"] = true;
+        j["text"] = "";  // the server's path of the image stays on the server
+      }
+    }
+    j["url"] = url;
+  }
   // A menu or item of the toolkit's own (the window list, arranging the
   // windows, the clipboard) is carried out by the browser.
   if (c.kind() == ControlKind::kMenu || c.kind() == ControlKind::kItem) {
@@ -389,22 +401,32 @@ void BrowserScreen::Send(std::string text) {
 }
 
 std::string BrowserScreen::PhotoUrl(const std::filesystem::path& photos, const std::string& text) {
+  return ImageUrlInside(photos, "/photos/", text);
+}
+
+std::string BrowserScreen::OutputImageUrl(const std::filesystem::path& output, const std::string& text) {
+  return ImageUrlInside(output, "/files/", text);
+}
+
+std::string BrowserScreen::ImageUrlInside(const std::filesystem::path& folder, std::string_view prefix,
+                                          const std::string& text) {
   namespace fs = std::filesystem;
-  if (photos.empty() || text.empty() || text.find('\0') != std::string::npos) return "";
+  if (folder.empty() || text.empty() || text.find('\0') != std::string::npos) return "";
   std::error_code ec;
-  const fs::path base = fs::canonical(photos, ec);
+  const fs::path base = fs::canonical(folder, ec);
   if (ec) return "";
   fs::path named(text);
   const fs::path file = fs::canonical(named.is_absolute() ? named : base / named, ec);
   if (ec || !fs::is_regular_file(file, ec) || !IsPhotoFile(file)) return "";
   auto [b, f] = std::mismatch(base.begin(), base.end(), file.begin(), file.end());
   if (b != base.end() || f == file.end()) return "";
-  return "/photos/" + UrlPath(file.lexically_relative(base).generic_string());
+  return std::string(prefix) + UrlPath(file.lexically_relative(base).generic_string());
 }
 
-std::string BrowserScreen::WindowJson(Window& w, const std::filesystem::path& photos, ListViews* views) {
+std::string BrowserScreen::WindowJson(Window& w, const std::filesystem::path& photos, ListViews* views,
+                                      const std::filesystem::path& output) {
   json controls = json::array();
-  for (const auto& c : w.controls()) controls.push_back(ControlJson(w, *c, photos, views));
+  for (const auto& c : w.controls()) controls.push_back(ControlJson(w, *c, photos, views, output));
   json window = {{"id", w.id()},           {"title", w.title},    {"width", w.width},
                  {"height", w.height},     {"hidden", w.hidden},  {"focus", w.focus()},
                  {"alerts", AlertKeys(w)}, {"controls", controls}};
@@ -426,13 +448,14 @@ BrowserScreen::~BrowserScreen() {
 }
 
 std::string BrowserScreen::Render(Window& window) {
-  std::filesystem::path photos;
+  std::filesystem::path photos, output;
   {
     std::lock_guard<std::mutex> lock(sender_mutex_);
     if (!session_) session_ = &window.thread().session();
     photos = photos_;
+    if (folder_) output = *folder_;
   }
-  return WindowJson(window, photos, &views_);
+  return WindowJson(window, photos, &views_, output);
 }
 
 void BrowserScreen::OnWindowOpened(Window& window) {

@@ -79,18 +79,23 @@ class BrowserScreen final : public Screen {
 
   // The window's state as the browser draws it (lock held). An image
   // control gets a "url" under /photos/ only when its text names an image
-  // file inside `photos`. A list of more than kListPageRows rows carries
-  // one page of them ("first_row", "row_count"): the page `views` holds for
-  // it, moved to show the selected row when that changed; `views` is
-  // updated. Without `views`, the page of the selected row.
+  // file inside `photos`, else under /files/ (and "page": shown at its own
+  // size) when it names one inside the clerk's `output` folder. A list of more than kListPageRows rows
+  // carries one page of them ("first_row", "row_count"): the page `views` holds for it, moved to show the
+  // selected row when that changed; `views` is updated. Without `views`, the page of the selected row.
   static std::string WindowJson(Window& window, const std::filesystem::path& photos = {},
-                                ListViews* views = nullptr);
+                                ListViews* views = nullptr, const std::filesystem::path& output = {});
   // The /photos/ URL of the image file that `text` (a path, relative to the
   // folder or absolute) names inside `photos` after symlinks and ".." are
   // resolved; "" for anything else, and always "" without a folder.
   static std::string PhotoUrl(const std::filesystem::path& photos, const std::string& text);
+  // The same under /files/ for an image inside the clerk's output folder.
+  static std::string OutputImageUrl(const std::filesystem::path& output, const std::string& text);
 
  private:
+  static std::string ImageUrlInside(const std::filesystem::path& folder, std::string_view prefix,
+                                    const std::string& text);
+
   struct PendingMessage {
     MessageBoxSpec box;
     std::optional<MessageButton> chosen;  // an answer on its way; a second is refused

@@ -40,7 +40,7 @@ bool DateOrTimePicture(std::string_view picture) {
 }
 
 std::string Cell(const ExportSheet& sheet, size_t row, const WrittenColumn& column) {
-  const std::vector<Value>& values = sheet.rows->RowValues(row);
+  const std::vector<Value>& values = sheet.rows->Row(row);
   if (column.source >= values.size()) return {};
   std::string text = Clip(ValueToText(values[column.source]));
   if (DateOrTimePicture(column.picture) && !text.empty() &&
@@ -52,7 +52,7 @@ std::string Cell(const ExportSheet& sheet, size_t row, const WrittenColumn& colu
   return text;
 }
 
-size_t RowCount(const ExportSheet& sheet) { return sheet.rows ? sheet.rows->Records() : 0; }
+size_t RowCount(const ExportSheet& sheet) { return sheet.rows ? sheet.rows->Count() : 0; }
 
 bool NumericPicture(std::string_view picture) {
   size_t at = picture.find_first_not_of(' ');

@@ -43,13 +43,37 @@ struct WrittenColumn {
   size_t source = 0;
 };
 
+// The rows an export writes. A writer reads them in order from the first,
+// and may read them again from the first.
+class ExportRows {
+ public:
+  virtual ~ExportRows() = default;
+  virtual size_t Count() const = 0;
+  // How many values each row holds.
+  virtual size_t Cells() const = 0;
+  // The values of row `row` (from 1, in range); valid until the next call.
+  virtual const std::vector<Value>& Row(size_t row) = 0;
+};
+
+// The rows of an in-memory queue.
+class QueueExportRows final : public ExportRows {
+ public:
+  explicit QueueExportRows(const Queue& queue) : queue_(queue) {}
+  size_t Count() const override { return queue_.Records(); }
+  size_t Cells() const override { return queue_.buffer().fields().size(); }
+  const std::vector<Value>& Row(size_t row) override { return queue_.RowValues(row); }
+
+ private:
+  const Queue& queue_;
+};
+
 // What is written: the title, the columns in order, and the rows, whose
 // values are read by each column's source index and written as text with
 // trailing blanks removed.
 struct ExportSheet {
   std::string title;
   std::vector<WrittenColumn> columns;
-  const Queue* rows = nullptr;
+  ExportRows* rows = nullptr;
   std::string separator = ";";  // ASCII text
 };
 

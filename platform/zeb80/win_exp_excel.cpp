@@ -275,7 +275,14 @@ class ExportDialog : public WindowManager {
 
 }  // namespace
 
-void WINEXPEXCEL(ThreadContext& thread, Queue& columns, Queue& rows, Queue& parameters, int16_t,
+void WINEXPEXCEL(ThreadContext& thread, Queue& columns, Queue& rows, Queue& parameters, int16_t mode,
+                 std::string_view title, uint8_t flag, std::optional<uint8_t> option,
+                 std::optional<std::string_view> file_base, const ExportFileOpener& open) {
+  QueueExportRows queued(rows);
+  WINEXPEXCEL(thread, columns, queued, parameters, mode, title, flag, option, file_base, open);
+}
+
+void WINEXPEXCEL(ThreadContext& thread, Queue& columns, ExportRows& rows, Queue& parameters, int16_t,
                  std::string_view title, uint8_t, std::optional<uint8_t>,
                  std::optional<std::string_view> file_base, const ExportFileOpener& open) {
   std::vector<ExportFormat> offered = OfferedFormats(parameters);
@@ -289,7 +296,7 @@ void WINEXPEXCEL(ThreadContext& thread, Queue& columns, Queue& rows, Queue& para
   }
   ExportSheet sheet;
   sheet.title = Clip(title);
-  sheet.columns = SelectedColumns(columns, parameters, rows.buffer().fields().size());
+  sheet.columns = SelectedColumns(columns, parameters, rows.Cells());
   sheet.rows = &rows;
   sheet.separator = Parameter(parameters, kSeparatorEntry);
   if (sheet.separator.empty()) sheet.separator = kDefaultSeparator;

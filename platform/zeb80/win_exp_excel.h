@@ -12,6 +12,7 @@
 
 #include "platform/runtime/queue.h"
 #include "platform/runtime/session.h"
+#include "platform/zeb80/export_writers.h"
 
 namespace koru {
 
@@ -39,6 +40,10 @@ using ExportFileOpener = std::function<void(ThreadContext& thread, const std::st
 // relative to it and written only inside it. Runs on the caller's thread;
 // cancelled or unattended, nothing is written.
 void WINEXPEXCEL(ThreadContext& thread, Queue& columns, Queue& rows, Queue& parameters, int16_t mode,
+                 std::string_view title, uint8_t flag, std::optional<uint8_t> option = std::nullopt,
+                 std::optional<std::string_view> file_base = std::nullopt, const ExportFileOpener& open = {});
+// The same over rows that need not sit in memory (a spooled report).
+void WINEXPEXCEL(ThreadContext& thread, Queue& columns, ExportRows& rows, Queue& parameters, int16_t mode,
                  std::string_view title, uint8_t flag, std::optional<uint8_t> option = std::nullopt,
                  std::optional<std::string_view> file_base = std::nullopt, const ExportFileOpener& open = {});
 
