@@ -184,7 +184,8 @@ void AddEmployees(Connection& conn, size_t first, size_t count) {
     const std::string& name = f->name();
     columns += (columns.empty() ? "" : ", ") + name;
     std::string source = name;
-    if (name == "EMPLEADO" || name == "CODIGO_B") source = conn.Placeholder(1);
+    if (name == "EMPLEADO") source = conn.Placeholder(1);
+    if (name == "CODIGO_B") source = conn.Placeholder(5);
     if (name == "APELLIDO") source = conn.Placeholder(2);
     if (name == "NOMBRE") source = conn.Placeholder(3);
     if (name == "DOCTO_IDENT") source = conn.Placeholder(4);
@@ -193,6 +194,7 @@ void AddEmployees(Connection& conn, size_t first, size_t count) {
     copied += (copied.empty() ? "" : ", ") + source;
   }
   if (replaced != 5) Fail("the employee record lacks a copied column");
+  const size_t short_code = static_cast<size_t>(emp.CODIGO_B.size());
   auto stmt = conn.Prepare("INSERT INTO EMP (" + columns + ") SELECT " + copied +
                            " FROM EMP WHERE EMPLEADO = '1001'");
   if (!stmt) Fail("prepare employee copy: " + conn.error().message);
@@ -207,6 +209,7 @@ void AddEmployees(Connection& conn, size_t first, size_t count) {
         2, Value{std::string(kSurnames[i % 15]) + " " + kSurnames[(i / 15) % 15] + " " + std::to_string(i)});
     stmt->Bind(3, Value{std::string(kNames[i % 7])});
     stmt->Bind(4, Value{"B" + code});
+    stmt->Bind(5, Value{code.substr(code.size() > short_code ? code.size() - short_code : 0)});
     if (stmt->Next() == Statement::Step::kError) Fail("employee copy: " + stmt->error().message);
     stmt->Reset();
   }
@@ -226,6 +229,7 @@ void Populate(Connection& conn, size_t employees, size_t novelties) {
   model::NVN nvn;
   for (const Key* k : nvn.keys())
     if (!k->primary()) Run(conn, "DROP INDEX IF EXISTS " + Lower(nvn.table() + "_" + k->name()));
+  Run(conn, "DROP INDEX IF EXISTS nvn_batch_row");
 
   if (!conn.Begin()) Fail("begin: " + conn.error().message);
   AddEmployees(conn, 0, employees);

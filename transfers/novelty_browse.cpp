@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "capture/employee_lists.h"
 #include "capture/list_export.h"
 #include "capture/novelty_period.h"
 #include "frame/secured_window.h"
@@ -108,6 +109,7 @@ class NoveltyWindow;
 class NoveltyList final : public BrowseClass {
  public:
   explicit NoveltyList(NoveltyWindow& owner);
+  int Fetch(FillDirection direction, size_t count) override;
   void SetQueueRecord() override;
   void PrimeRecord() override;
   int ResetSort(bool force) override;
@@ -115,6 +117,9 @@ class NoveltyList final : public BrowseClass {
 
  private:
   NoveltyWindow& owner_;
+  // The employees of the rows, each read once a reading: a page's rows
+  // share a few.
+  RowsReadOnce employees_;
 };
 
 class NoveltyWindow final : public SecuredWindow {
@@ -165,13 +170,19 @@ class NoveltyWindow final : public SecuredWindow {
   int32_t number_ = 0;  // the number taken for the row being inserted
 };
 
-NoveltyList::NoveltyList(NoveltyWindow& owner) : BrowseClass(owner), owner_(owner) {}
+NoveltyList::NoveltyList(NoveltyWindow& owner)
+    : BrowseClass(owner), owner_(owner), employees_(owner.emp_.file()) {}
+
+int NoveltyList::Fetch(FillDirection direction, size_t count) {
+  employees_.Clear();
+  int level = BrowseClass::Fetch(direction, count);
+  employees_.Clear();
+  return level;
+}
 
 void NoveltyList::SetQueueRecord() {
   model::EMP& emp = owner_.emp_.buffer();
-  emp.Clear();
-  emp.EMPLEADO = Clip(owner_.nvn_.buffer().EMPLEADO.value());
-  if (owner_.emp_.file().TryFetch(emp.EMPLLAVE) != kLevelBenign) emp.Clear();
+  employees_.Read(Clip(owner_.nvn_.buffer().EMPLEADO.value()));
   owner_.module().GLO.APENMB = Clip(emp.APELLIDO.value()) + " " + Clip(emp.NOMBRE.value());
   BrowseClass::SetQueueRecord();
 }
