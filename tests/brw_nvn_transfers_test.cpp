@@ -6,6 +6,7 @@
 // numbering failure and self-service rules that cannot be read.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -119,6 +120,41 @@ TEST_F(NoveltyBrowseTest, ListsTheContextAndInsertsANumberedRowFilledByTheEmploy
   // The abandoned row used its number up.
   EXPECT_EQ(Column("SELECT CONSECUTIVO FROM CNS WHERE MODULO = 'VEPA'").at(0), std::to_string(number + 1));
   ASSERT_EQ(screen_->Press("?Close"), "");
+}
+
+TEST_F(NoveltyBrowseTest, EveryRowShowsItsOwnEmployeesName) {
+  // A row of an employee missing from EMP shows no name.
+  AddNovelty("0000", "0010");
+  const std::map<std::string, std::string> names = [this] {
+    std::map<std::string, std::string> out;
+    for (const std::string& row : Column("SELECT EMPLEADO || '|' || APELLIDO || ' ' || NOMBRE FROM EMP"))
+      out[row.substr(0, row.find('|'))] = row.substr(row.find('|') + 1);
+    return out;
+  }();
+  auto expect_names = [&](const std::string& step) {
+    SCOPED_TRACE(step);
+    testing::CaptureFixture::ListRows rows = Page();
+    ASSERT_FALSE(rows.empty());
+    for (const auto& row : rows) {
+      auto named = names.find(row[0]);
+      EXPECT_EQ(row[1], named == names.end() ? "" : named->second) << row[0];
+    }
+  };
+  for (const char* browse : {"Koru:BrwNVNDTRV", "Koru:BrwNVNHON"}) {
+    SCOPED_TRACE(browse);
+    Open(browse);
+    expect_names("first page");
+    // The row changed in place is read again on its own.
+    ASSERT_EQ(screen_->Press("?Change"), "");
+    ASSERT_EQ(screen_->Type(Eip("HORAS"), "2.5"), "");
+    ASSERT_EQ(screen_->PressKey(key::kEnter, Eip("HORAS")), "");
+    expect_names("a row changed");
+    ASSERT_EQ(screen_->SendFieldEvent("?Browse:1", event::kPageDown), "");
+    expect_names("the next page");
+    ASSERT_EQ(screen_->SendFieldEvent("?Browse:1", event::kScrollBottom), "");
+    expect_names("the last page");
+    ASSERT_EQ(screen_->Press("?Close"), "");
+  }
 }
 
 TEST_F(NoveltyBrowseTest, TheLiquidationDateMustFallInsideThePeriod) {
