@@ -1,8 +1,8 @@
 // An advance run in a real browser: from the hub's "Anticipos" the clerk
-// starts the run over a payroll grown to some hundred employees, watches the
-// run's progress bar move while the run yields every hundred employees, and
-// is shown the run's log when it ends; the batch is then written whole with
-// its control row.
+// starts the run over a payroll grown by 500 employees, watches the run's
+// progress bars climb while the run yields every hundred employees, and is
+// handed the run's log when it ends (the browser downloads RRU.LOG); the
+// batch is then written whole with its control row.
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
 import fs from "node:fs";
