@@ -552,6 +552,7 @@ int Measure(const BenchDatabase& db, const std::filesystem::path& work, size_t e
   // end closes the windows still open.
   model::NVN form("A_NVN");
   model::EMP form_employee;
+  model::EMP select_buffer;  // the employee select's caller's
   Clerk clerk(db, work);
   ScriptedScreen& screen = clerk.screen();
 
@@ -699,7 +700,10 @@ int Measure(const BenchDatabase& db, const std::filesystem::path& work, size_t e
   };
   Openings agreement = TimeOpenings(
       clerk, std::string(kSlcEmpNProcedure), "Consultar Empleados por Nomina Convenio", runs, {"?Browse:1"},
-      [](ThreadContext&, std::vector<LentBuffers::Loan>&) {}, agreement_shown, {std::string(kAgreement)});
+      [&](ThreadContext& t, std::vector<LentBuffers::Loan>& loans) {
+        loans.push_back(clerk.module().siblings().buffers().Lend(t, select_buffer));
+      },
+      agreement_shown, {std::string(kAgreement)});
   clerk.module().GLO.IND_CONVENIO = "";
 
   std::printf(
