@@ -6,7 +6,6 @@
 // numbering failure and self-service rules that cannot be read.
 #include <gtest/gtest.h>
 
-#include <map>
 #include <string>
 #include <vector>
 
@@ -125,19 +124,14 @@ TEST_F(NoveltyBrowseTest, ListsTheContextAndInsertsANumberedRowFilledByTheEmploy
 TEST_F(NoveltyBrowseTest, EveryRowShowsItsOwnEmployeesName) {
   // A row of an employee missing from EMP shows no name.
   AddNovelty("0000", "0010");
-  const std::map<std::string, std::string> names = [this] {
-    std::map<std::string, std::string> out;
-    for (const std::string& row : Column("SELECT EMPLEADO || '|' || APELLIDO || ' ' || NOMBRE FROM EMP"))
-      out[row.substr(0, row.find('|'))] = row.substr(row.find('|') + 1);
-    return out;
-  }();
   auto expect_names = [&](const std::string& step) {
     SCOPED_TRACE(step);
     testing::CaptureFixture::ListRows rows = Page();
     ASSERT_FALSE(rows.empty());
     for (const auto& row : rows) {
-      auto named = names.find(row[0]);
-      EXPECT_EQ(row[1], named == names.end() ? "" : named->second) << row[0];
+      std::vector<std::string> name =
+          Column("SELECT APELLIDO || ' ' || NOMBRE FROM EMP WHERE EMPLEADO = '" + row[0] + "'");
+      EXPECT_EQ(row[1], name.empty() ? "" : name[0]) << row[0];
     }
   };
   for (const char* browse : {"Koru:BrwNVNDTRV", "Koru:BrwNVNHON"}) {
