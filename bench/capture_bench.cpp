@@ -37,6 +37,7 @@
 #include "bench/bench_support.h"
 #include "capture/brw_nvn.h"
 #include "capture/frm_nvn.h"
+#include "capture/slc_emp_n.h"
 #include "frame/module.h"
 #include "host/lib/demo_data.h"
 #include "host/lib/load_module.h"
@@ -52,6 +53,8 @@
 #include "platform/runtime/strings.h"
 #include "platform/siblings/lent_buffers.h"
 #include "platform/sql/connection.h"
+#include "transfers/brw_nvn_dtrv.h"
+#include "transfers/brw_nvn_hon.h"
 
 namespace koru {
 namespace {
@@ -77,6 +80,14 @@ constexpr std::string_view kFastEntryTitle = "Grabación General de Novedades";
 constexpr size_t kEmployeePage = 10;
 constexpr size_t kNoveltyPage = 8;
 constexpr size_t kFastEntryPage = 10;
+constexpr size_t kNoveltyBrowsePage = 18;
+constexpr size_t kAgreementPage = 15;
+
+// The employee select with agreements: the payroll grown to this many
+// employees, every second one in the agreement opened.
+constexpr size_t kAgreementEmployees = 100000;
+constexpr const char* kAgreement = "C02";
+constexpr const char* kOtherAgreement = "C01";
 
 std::string Quote(std::string_view text) { return "'" + std::string(text) + "'"; }
 
@@ -161,6 +172,49 @@ class BatchInsert {
   std::vector<std::vector<Value>> pending_;
 };
 
+// Adds `count` employees to the administrative payroll: copies of the
+// demo's 1001 under the codes 20001 + `first` on, each with a surname, name
+// and document of its own.
+void AddEmployees(Connection& conn, size_t first, size_t count) {
+  const bool sqlite = conn.engine() == Engine::kSqlite;
+  model::EMP emp;
+  std::string columns, copied;
+  int replaced = 0;
+  for (const Field* f : emp.fields()) {
+    const std::string& name = f->name();
+    columns += (columns.empty() ? "" : ", ") + name;
+    std::string source = name;
+    if (name == "EMPLEADO") source = conn.Placeholder(1);
+    if (name == "CODIGO_B") source = conn.Placeholder(5);
+    if (name == "APELLIDO") source = conn.Placeholder(2);
+    if (name == "NOMBRE") source = conn.Placeholder(3);
+    if (name == "DOCTO_IDENT") source = conn.Placeholder(4);
+    if (source != name) ++replaced;
+    if (!sqlite && source != name) source = "CAST(" + source + " AS VARCHAR)";
+    copied += (copied.empty() ? "" : ", ") + source;
+  }
+  if (replaced != 5) Fail("the employee record lacks a copied column");
+  const size_t short_code = static_cast<size_t>(emp.CODIGO_B.size());
+  auto stmt = conn.Prepare("INSERT INTO EMP (" + columns + ") SELECT " + copied +
+                           " FROM EMP WHERE EMPLEADO = '1001'");
+  if (!stmt) Fail("prepare employee copy: " + conn.error().message);
+  static constexpr const char* kSurnames[] = {"García", "Rodríguez", "Martínez", "López",  "Sánchez",
+                                              "Pérez",  "Gómez",     "Díaz",     "Torres", "Ramírez",
+                                              "Vargas", "Castro",    "Romero",   "Rojas",  "Moreno"};
+  static constexpr const char* kNames[] = {"Ana", "Luis", "Marta", "Jorge", "Elena", "Pablo", "Sofía"};
+  for (size_t i = first; i < first + count; ++i) {
+    std::string code = std::to_string(20001 + i);
+    stmt->Bind(1, Value{code});
+    stmt->Bind(
+        2, Value{std::string(kSurnames[i % 15]) + " " + kSurnames[(i / 15) % 15] + " " + std::to_string(i)});
+    stmt->Bind(3, Value{std::string(kNames[i % 7])});
+    stmt->Bind(4, Value{"B" + code});
+    stmt->Bind(5, Value{code.substr(code.size() > short_code ? code.size() - short_code : 0)});
+    if (stmt->Next() == Statement::Step::kError) Fail("employee copy: " + stmt->error().message);
+    stmt->Reset();
+  }
+}
+
 // The demo company, then `employees` more employees of the administrative
 // payroll (copies of the demo's first one under new codes and names) and
 // `novelties` novelties dealt round the payroll's employees: eight in ten in
@@ -172,47 +226,13 @@ void Populate(Connection& conn, size_t employees, size_t novelties) {
   const bool sqlite = conn.engine() == Engine::kSqlite;
   if (sqlite) Run(conn, "PRAGMA synchronous=OFF; PRAGMA cache_size=-262144");
 
-  model::EMP emp;
   model::NVN nvn;
   for (const Key* k : nvn.keys())
     if (!k->primary()) Run(conn, "DROP INDEX IF EXISTS " + Lower(nvn.table() + "_" + k->name()));
+  Run(conn, "DROP INDEX IF EXISTS nvn_batch_row");
 
   if (!conn.Begin()) Fail("begin: " + conn.error().message);
-  // Employees: the demo's 1001 under a new code, surname, name and document.
-  {
-    std::string columns, copied;
-    int replaced = 0;
-    for (const Field* f : emp.fields()) {
-      const std::string& name = f->name();
-      columns += (columns.empty() ? "" : ", ") + name;
-      std::string source = name;
-      if (name == "EMPLEADO" || name == "CODIGO_B") source = conn.Placeholder(1);
-      if (name == "APELLIDO") source = conn.Placeholder(2);
-      if (name == "NOMBRE") source = conn.Placeholder(3);
-      if (name == "DOCTO_IDENT") source = conn.Placeholder(4);
-      if (source != name) ++replaced;
-      if (!sqlite && source != name) source = "CAST(" + source + " AS VARCHAR)";
-      copied += (copied.empty() ? "" : ", ") + source;
-    }
-    if (replaced != 5) Fail("the employee record lacks a copied column");
-    auto stmt = conn.Prepare("INSERT INTO EMP (" + columns + ") SELECT " + copied +
-                             " FROM EMP WHERE EMPLEADO = '1001'");
-    if (!stmt) Fail("prepare employee copy: " + conn.error().message);
-    static constexpr const char* kSurnames[] = {"García", "Rodríguez", "Martínez", "López",  "Sánchez",
-                                                "Pérez",  "Gómez",     "Díaz",     "Torres", "Ramírez",
-                                                "Vargas", "Castro",    "Romero",   "Rojas",  "Moreno"};
-    static constexpr const char* kNames[] = {"Ana", "Luis", "Marta", "Jorge", "Elena", "Pablo", "Sofía"};
-    for (size_t i = 0; i < employees; ++i) {
-      std::string code = std::to_string(20001 + i);
-      stmt->Bind(1, Value{code});
-      stmt->Bind(2, Value{std::string(kSurnames[i % 15]) + " " + kSurnames[(i / 15) % 15] + " " +
-                          std::to_string(i)});
-      stmt->Bind(3, Value{std::string(kNames[i % 7])});
-      stmt->Bind(4, Value{"B" + code});
-      if (stmt->Next() == Statement::Step::kError) Fail("employee copy: " + stmt->error().message);
-      stmt->Reset();
-    }
-  }
+  AddEmployees(conn, 0, employees);
 
   // Novelties over the payroll's employees and the concepts that the demo
   // records by hours or by value.
@@ -370,6 +390,7 @@ bool ReadPeriod(ThreadContext& t, model::CPR& cpr) {
 // its first page from the database again: the list's own page time; and a
 // user event that reads nothing is sent three times: what any event costs
 // there. `shown` checks the first page after the opening and after the reads.
+// `args` go to the procedure on every call.
 struct Openings {
   Figure cold, warm;
   std::vector<Figure> pages;  // one per list
@@ -378,7 +399,7 @@ struct Openings {
 Openings TimeOpenings(Clerk& clerk, const std::string& procedure, const std::string& title, int runs,
                       const std::vector<std::string>& lists,
                       const std::function<void(ThreadContext&, std::vector<LentBuffers::Loan>&)>& lend,
-                      const std::function<void()>& shown) {
+                      const std::function<void()>& shown, const ProcedureArgs& args = {}) {
   Module& module = clerk.module();
   ScriptedScreen& screen = clerk.screen();
   std::atomic<int64_t> called{0};
@@ -394,7 +415,7 @@ Openings TimeOpenings(Clerk& clerk, const std::string& procedure, const std::str
     lend(t, loans);
     for (int i = 0; i <= runs; ++i) {
       called = Clock::now().time_since_epoch().count();
-      module.procedures().Call(t, procedure);
+      module.procedures().Call(t, procedure, args);
     }
   });
   Openings out{{procedure + " cold", {}}, {procedure, {}}, {}, {procedure + " idle", {}}};
@@ -442,6 +463,24 @@ void PrintRow(const Figure& f, const std::string& raw_ratio, const std::string& 
               const std::string& verdict) {
   std::printf("  %-46s %9.3f %9.3f %9.3f  %-7s %-22s %s\n", f.name.c_str(), f.median(), f.low(), f.high(),
               raw_ratio.c_str(), target.c_str(), verdict.c_str());
+}
+
+// Grows the payroll to kAgreementEmployees and puts every added employee in
+// an agreement, every second one in kAgreement. Answers the payroll's size.
+size_t GrowForAgreements(const BenchDatabase& db, size_t added_before) {
+  auto conn = db.Connect();
+  std::string payroll = std::string("SELECT COUNT(*) FROM EMP WHERE TIPO_NOM = ") + Quote(kPayrollType) +
+                        " AND CLASE_NOM = " + Quote(kPayrollClass);
+  size_t now = static_cast<size_t>(ValueToNumber(Value{Rows(*conn, payroll)[0][0]}));
+  if (!conn->Begin()) Fail("begin: " + conn->error().message);
+  if (now < kAgreementEmployees) AddEmployees(*conn, added_before, kAgreementEmployees - now);
+  Run(*conn, std::string("INSERT INTO EMPV (EMPLEADO, CONVENIO, TIPO_NOM, CLASE_NOM) SELECT EMPLEADO, ") +
+                 "CASE WHEN CAST(EMPLEADO AS INTEGER) % 2 = 0 THEN " + Quote(kAgreement) + " ELSE " +
+                 Quote(kOtherAgreement) + " END, TIPO_NOM, CLASE_NOM FROM EMP " +
+                 "WHERE EMPLEADO NOT IN (SELECT EMPLEADO FROM EMPV)");
+  if (!conn->Commit()) Fail("commit: " + conn->error().message);
+  if (conn->engine() != Engine::kSqlite) Run(*conn, "ANALYZE");
+  return static_cast<size_t>(ValueToNumber(Value{Rows(*conn, payroll)[0][0]}));
 }
 
 // Every measure over one database; answers the number of targets missed.
@@ -513,6 +552,7 @@ int Measure(const BenchDatabase& db, const std::filesystem::path& work, size_t e
   // end closes the windows still open.
   model::NVN form("A_NVN");
   model::EMP form_employee;
+  model::EMP select_buffer;  // the employee select's caller's
   Clerk clerk(db, work);
   ScriptedScreen& screen = clerk.screen();
 
@@ -597,6 +637,75 @@ int Measure(const BenchDatabase& db, const std::filesystem::path& work, size_t e
   if (Clip(screen.ValueOf("?NVN:CONCEPTO")) != typed[accepts % 2]) Fail("the form does not show the concept");
   screen.Press("?Cancel");
 
+  // The novelty browses of transfers and fees over the same novelties: the
+  // period and batch, by employee and concept (transfers) or in the view's
+  // order (fees). Each shows the raw page's employees and concepts.
+  const std::string context_filter =
+      std::string("((TIPO_NOM =  ") + Quote(kPayrollType) + " AND CLASE_NOM = " + Quote(kPayrollClass) +
+      " AND ANO = " + Quote(kYear) + " AND MES = " + Quote(kMonth) + " AND ENVIO = " + Quote(kBatch) +
+      " AND PERIODO = " + Quote(kPeriod) + "))";
+  const std::string transfer_sql =
+      "SELECT " + ColumnList(nvn) + " FROM NVN WHERE TIPO_NOM = " + p1 + " AND CLASE_NOM = " + p2 +
+      " AND ANO = " + p3 + " AND MES = " + p4 + " AND PERIODO = " + p5 + " AND " + context_filter +
+      " ORDER BY TIPO_NOM, CLASE_NOM, ANO, MES, PERIODO, EMPLEADO, CONCEPTO, CNSNVN LIMIT " +
+      std::to_string(kNoveltyBrowsePage + 1);
+  const std::vector<Value> period_params(browse_params.begin(), browse_params.begin() + 5);
+  const std::string fee_sql = "SELECT " + ColumnList(nvn) + " FROM NVN WHERE " + context_filter +
+                              " ORDER BY CNSNVN LIMIT " + std::to_string(kNoveltyBrowsePage + 1);
+  Figure raw_transfers =
+      TimeRaw("raw: transfer novelty list first page", *conn, transfer_sql, period_params, raw_runs);
+  Figure raw_fees = TimeRaw("raw: fee novelty list first page", *conn, fee_sql, {}, raw_runs);
+  auto employee_and_concept = [&](const std::string& sql, const std::vector<Value>& params) {
+    std::vector<std::string> codes = RawPage(*conn, sql, params, ColumnOf(nvn, "EMPLEADO"));
+    std::vector<std::string> concepts = RawPage(*conn, sql, params, ColumnOf(nvn, "CONCEPTO"));
+    for (size_t i = 0; i < codes.size(); ++i) codes[i] += "/" + concepts[i];
+    return codes;
+  };
+  const std::vector<std::string> transfer_page = employee_and_concept(transfer_sql, period_params);
+  const std::vector<std::string> fee_page = employee_and_concept(fee_sql, {});
+  auto novelties_shown = [&](const std::string& procedure, const std::vector<std::string>& raw) {
+    std::vector<std::string> shown;
+    for (const auto& row : screen.RowsOf("?Browse:1")) shown.push_back(Clip(row[0]) + "/" + Clip(row[3]));
+    if (shown.empty() || shown.size() > raw.size() || !std::equal(shown.begin(), shown.end(), raw.begin()))
+      Fail(procedure + " does not show the raw page");
+  };
+  Openings transfers = TimeOpenings(
+      clerk, std::string(kBrwNvnDtrvProcedure), std::string(kBrwNvnDtrvTitle), runs, {"?Browse:1"},
+      [](ThreadContext&, std::vector<LentBuffers::Loan>&) {},
+      [&] { novelties_shown(std::string(kBrwNvnDtrvProcedure), transfer_page); });
+  Openings fees = TimeOpenings(
+      clerk, std::string(kBrwNvnHonProcedure), std::string(kBrwNvnHonTitle), runs, {"?Browse:1"},
+      [](ThreadContext&, std::vector<LentBuffers::Loan>&) {},
+      [&] { novelties_shown(std::string(kBrwNvnHonProcedure), fee_page); });
+
+  // The employee select with agreements over a payroll grown to
+  // kAgreementEmployees, every second employee in the agreement measured.
+  const size_t grown = GrowForAgreements(db, employees);
+  conn = db.Connect();
+  const std::string agreement_sql =
+      "SELECT " + ColumnList(emp) + " FROM EMP WHERE ((CLASE_NOM = " + Quote(kPayrollClass) +
+      " AND TIPO_NOM = " + Quote(kPayrollType) +
+      " AND EXISTS (SELECT 1 FROM EMPV WHERE EMPV.EMPLEADO = EMP.EMPLEADO AND EMPV.CONVENIO = " +
+      Quote(kAgreement) + "))) ORDER BY EMPLEADO LIMIT " + std::to_string(kAgreementPage + 1);
+  Figure raw_agreement =
+      TimeRaw("raw: agreement employee list first page", *conn, agreement_sql, {}, raw_runs);
+  std::vector<std::string> agreement_page = RawPage(*conn, agreement_sql, {}, ColumnOf(emp, "EMPLEADO"));
+  clerk.module().GLO.IND_CONVENIO = "1";
+  auto agreement_shown = [&] {
+    std::vector<std::string> shown;
+    for (const auto& row : screen.RowsOf("?Browse:1")) shown.push_back(Clip(row[0]));
+    if (shown.empty() || shown.size() > agreement_page.size() ||
+        !std::equal(shown.begin(), shown.end(), agreement_page.begin()))
+      Fail("Koru:SlcEMPn does not show the raw page");
+  };
+  Openings agreement = TimeOpenings(
+      clerk, std::string(kSlcEmpNProcedure), "Consultar Empleados por Nomina Convenio", runs, {"?Browse:1"},
+      [&](ThreadContext& t, std::vector<LentBuffers::Loan>& loans) {
+        loans.push_back(clerk.module().siblings().buffers().Lend(t, select_buffer));
+      },
+      agreement_shown, {std::string(kAgreement)});
+  clerk.module().GLO.IND_CONVENIO = "";
+
   std::printf(
       "\n%s: %s employees (%zu added), %s novelties, %s of them for the first employee %s; built in %.1f s\n",
       db.engine().c_str(), totals[0].c_str(), employees, totals[1].c_str(), totals[2].c_str(),
@@ -642,6 +751,31 @@ int Measure(const BenchDatabase& db, const std::filesystem::path& work, size_t e
   page(fast.pages[0], "Vepa:WinNVNGen list page read", raw_fast);
   idle(fast.idle);
   PrintRow(accept, "", "<5 ms", verdict(accept.median() < kConceptTargetMs));
+
+  // The transfer and fee browses and the employee select: the first page
+  // shown within 3 times the raw page.
+  auto first_page = [&](Figure& f, const std::string& name, const Figure& raw) {
+    f.name = name;
+    PrintRow(f, Ratio(f.median(), raw.median()), "<=3x raw",
+             verdict(f.median() <= kRawRatioTarget * raw.median()));
+  };
+  std::printf("\n");
+  PrintRow(raw_transfers, "", "", "");
+  PrintRow(raw_fees, "", "", "");
+  first_page(transfers.warm, "Koru:BrwNVNDTRV opened, first page shown", raw_transfers);
+  cold(transfers.cold, raw_transfers);
+  page(transfers.pages[0], "Koru:BrwNVNDTRV list page read", raw_transfers);
+  idle(transfers.idle);
+  first_page(fees.warm, "Koru:BrwNVNHON opened, first page shown", raw_fees);
+  cold(fees.cold, raw_fees);
+  page(fees.pages[0], "Koru:BrwNVNHON list page read", raw_fees);
+  idle(fees.idle);
+  std::printf("\n%s: %zu employees, with agreements\n", db.engine().c_str(), grown);
+  PrintRow(raw_agreement, "", "", "");
+  first_page(agreement.warm, "Koru:SlcEMPn opened, first page shown", raw_agreement);
+  cold(agreement.cold, raw_agreement);
+  page(agreement.pages[0], "Koru:SlcEMPn list page read", raw_agreement);
+  idle(agreement.idle);
   return missed;
 }
 

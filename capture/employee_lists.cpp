@@ -78,17 +78,17 @@ void ShowEmployeePhoto(FileManager& emv_file, model::EMV& emv, const model::GLO&
   image.text = Clip(emv.VALOR.value());
 }
 
-void ConceptDescriptions::Read(std::string_view concept_code) {
-  std::string code(concept_code);
-  auto read = read_.find(code);
+void RowsReadOnce::Read(std::string_view code) {
+  Record& buffer = file_.buffer();
+  auto read = read_.find(std::string(code));
   if (read != read_.end()) {
-    cpt_.Restore(read->second);
+    buffer.Restore(read->second);
     return;
   }
-  cpt_.Clear();
-  cpt_.CONCEPTO = code;
-  if (file_.TryFetch(cpt_.CPTLLAVE) != kLevelBenign) cpt_.Clear();
-  read_.emplace(std::move(code), cpt_.Snapshot());
+  buffer.Clear();
+  buffer.primary_key().components().front()->SetText(std::string(code));
+  if (file_.TryFetch(buffer.primary_key()) != kLevelBenign) buffer.Clear();
+  read_.emplace(std::string(code), buffer.Snapshot());
 }
 
 bool NoveltyShownBySelfService(Connection& conn, Module& module, std::string_view employee,

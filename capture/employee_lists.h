@@ -51,18 +51,19 @@ std::string PayrollEmployeeFilter(Connection& conn, Module& module, uint8_t by_c
 void ShowEmployeePhoto(FileManager& emv_file, model::EMV& emv, const model::GLO& glo,
                        std::string_view employee, Control& image);
 
-// The descriptions of the concepts of the rows being read, each concept read
-// once a reading; Clear() starts the next reading.
-class ConceptDescriptions {
+// The rows of one table that the rows of a list page name (a concept, an
+// employee), each read by its code once a reading: a page's rows share a
+// few. Clear() starts the next reading.
+class RowsReadOnce {
  public:
-  ConceptDescriptions(FileManager& cpt_file, model::CPT& cpt) : file_(cpt_file), cpt_(cpt) {}
-  // Leaves the concept's row in the CPT buffer (cleared when it has none).
-  void Read(std::string_view concept_code);
+  explicit RowsReadOnce(FileManager& file) : file_(file) {}
+  // Leaves the row whose primary key's first component is `code` in the
+  // file's buffer (cleared when there is none).
+  void Read(std::string_view code);
   void Clear() { read_.clear(); }
 
  private:
   FileManager& file_;
-  model::CPT& cpt_;
   std::map<std::string, std::vector<Value>> read_;
 };
 

@@ -51,7 +51,7 @@ void EmployeeNoveltyWindow::UseTables(model::EMP& emp, model::NVN& nvn, FileMana
   conn_ = &emv_file.connection();
   emp_ = &emp;
   nvn_ = &nvn;
-  concepts_ = std::make_unique<ConceptDescriptions>(cpt_file, cpt);
+  concepts_ = std::make_unique<RowsReadOnce>(cpt_file);
   emv_file_ = &emv_file;
   emv_ = &emv;
   cpt_ = &cpt;

@@ -116,7 +116,7 @@ class EmployeeNoveltyWindow : public SecuredWindow {
   FileManager* emv_file_ = nullptr;
   model::EMV* emv_ = nullptr;
   model::CPT* cpt_ = nullptr;
-  std::unique_ptr<ConceptDescriptions> concepts_;
+  std::unique_ptr<RowsReadOnce> concepts_;
   // Whether the rows being read need the self-service row check: false
   // when the clerk has no self-service rule, which every row would pass.
   bool check_self_service_ = true;

@@ -62,9 +62,12 @@ constexpr std::string_view kAnd = " AND ";
 constexpr std::string_view kCompany = "CDGCIA = ";
 // An employee still employed has a blank state, stored empty or never set.
 constexpr std::string_view kStillEmployed = "(ESTADO = '' OR ESTADO IS NULL)";
-// The employees of the agreement, one condition for the whole list.
+// The employees of the agreement, one condition for the whole list. It asks
+// the agreement row of each employee read (the EMPV key), so a page costs
+// its own rows: a list of the agreement's codes would read all of them for
+// every page.
 constexpr std::string_view kInAgreement =
-    "EMPLEADO IN (SELECT EMPV.EMPLEADO FROM EMPV WHERE EMPV.CONVENIO = ";
+    "EXISTS (SELECT 1 FROM EMPV WHERE EMPV.EMPLEADO = EMP.EMPLEADO AND EMPV.CONVENIO = ";
 constexpr std::string_view kInAgreementEnd = ")";
 
 // What the name column's Shift+click orders by.

@@ -88,35 +88,24 @@ int NoveltyList::ValidateRecord() {
 }
 
 int NoveltyList::Fetch(FillDirection direction, size_t count) {
-  concepts_read_.clear();
-  employees_read_.clear();
+  auto clear = [this] {
+    if (concepts_read_) concepts_read_->Clear();
+    if (employees_read_) employees_read_->Clear();
+  };
+  clear();
   int level = BrowseClass::Fetch(direction, count);
-  concepts_read_.clear();
-  employees_read_.clear();
+  clear();
   return level;
-}
-
-void NoveltyList::ReadOnce(FileManager& file, std::map<std::string, std::vector<Value>>& read,
-                           const std::string& key) {
-  Record& buffer = file.buffer();
-  auto it = read.find(key);
-  if (it != read.end()) {
-    buffer.Restore(it->second);
-    return;
-  }
-  buffer.Clear();
-  buffer.primary_key().components().front()->SetText(key);
-  if (file.TryFetch(buffer.primary_key()) != kLevelBenign) buffer.Clear();
-  read.emplace(key, buffer.Snapshot());
 }
 
 void NoveltyList::SetQueueRecord() {
   Tables& t = *owner_.tables_;
+  if (!concepts_read_) concepts_read_ = std::make_unique<RowsReadOnce>(t.cpt.file());
+  if (!employees_read_) employees_read_ = std::make_unique<RowsReadOnce>(t.emp.file());
   model::NVN& nvn = t.nvn.buffer();
-  ReadOnce(t.cpt.file(), concepts_read_, nvn.CONCEPTO.value());
+  concepts_read_->Read(nvn.CONCEPTO.value());
   model::EMP& emp = t.emp.buffer();
-  ReadOnce(t.emp.file(), employees_read_,
-           owner_.AgreementsOne() ? owner_.form().EMPLEADO.value() : nvn.EMPLEADO.value());
+  employees_read_->Read(owner_.AgreementsOne() ? owner_.form().EMPLEADO.value() : nvn.EMPLEADO.value());
   owner_.loc_.NOMBRE = Utf8Prefix(Clip(emp.APELLIDO.value()) + "  " + Clip(emp.NOMBRE.value()), 45);
   BrowseClass::SetQueueRecord();
 }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "capture/cost_dimensions.h"
+#include "capture/employee_lists.h"
 #include "frame/secured_window.h"
 #include "frame/thread_table.h"
 #include "model/ahe.h"
@@ -202,14 +203,10 @@ class NoveltyList : public BrowseClass {
   void SetQueueRecord() override;
 
  private:
-  // Reads the row of `key` into `file`'s buffer (cleared when there is
-  // none), once a reading: a page's rows share a few concepts and one
-  // employee.
-  void ReadOnce(FileManager& file, std::map<std::string, std::vector<Value>>& read, const std::string& key);
-
   FastEntryWindow& owner_;
-  // The concept and employee rows read in the current reading, by code.
-  std::map<std::string, std::vector<Value>> concepts_read_, employees_read_;
+  // The concept and employee rows, once a reading: a page's rows share a
+  // few concepts and one employee. Made when the tables are open.
+  std::unique_ptr<RowsReadOnce> concepts_read_, employees_read_;
 };
 
 class FastEntryWindow : public SecuredWindow {

@@ -126,6 +126,36 @@ TEST_F(NoveltyBrowseTest, ListsTheContextAndInsertsANumberedRowFilledByTheEmploy
   ASSERT_EQ(screen_->Press("?Close"), "");
 }
 
+TEST_F(NoveltyBrowseTest, EveryRowShowsItsOwnEmployeesName) {
+  // A row of an employee missing from EMP shows no name.
+  AddNovelty("0000", "0010");
+  auto expect_names = [&](const std::string& step) {
+    SCOPED_TRACE(step);
+    testing::CaptureFixture::ListRows rows = Page();
+    ASSERT_FALSE(rows.empty());
+    for (const auto& row : rows) {
+      std::vector<std::string> name =
+          Column("SELECT APELLIDO || ' ' || NOMBRE FROM EMP WHERE EMPLEADO = '" + row[0] + "'");
+      EXPECT_EQ(row[1], name.empty() ? "" : name[0]) << row[0];
+    }
+  };
+  for (const char* browse : {"Koru:BrwNVNDTRV", "Koru:BrwNVNHON"}) {
+    SCOPED_TRACE(browse);
+    Open(browse);
+    expect_names("first page");
+    // The row changed in place is read again on its own.
+    ASSERT_EQ(screen_->Press("?Change"), "");
+    ASSERT_EQ(screen_->Type(Eip("HORAS"), "2.5"), "");
+    ASSERT_EQ(screen_->PressKey(key::kEnter, Eip("HORAS")), "");
+    expect_names("a row changed");
+    ASSERT_EQ(screen_->SendFieldEvent("?Browse:1", event::kPageDown), "");
+    expect_names("the next page");
+    ASSERT_EQ(screen_->SendFieldEvent("?Browse:1", event::kScrollBottom), "");
+    expect_names("the last page");
+    ASSERT_EQ(screen_->Press("?Close"), "");
+  }
+}
+
 TEST_F(NoveltyBrowseTest, TheLiquidationDateMustFallInsideThePeriod) {
   Open("Koru:BrwNVNHON");
   ASSERT_NE(screen_->FindWindow(kFeeTitle), nullptr);

@@ -1,9 +1,12 @@
 #include "transfers/novelty_browse.h"
 
+#include <algorithm>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "capture/employee_lists.h"
 #include "capture/list_export.h"
 #include "capture/novelty_period.h"
 #include "frame/secured_window.h"
@@ -65,6 +68,8 @@ constexpr std::string_view kSelfServiceTable = "NVN";
 // The numbering of new novelties.
 constexpr std::string_view kNumberingModule = "VEPA";
 constexpr std::string_view kNumberingFailedText = "No se pudo tomar el número de la novedad: ";
+// The names of a page's employees, their codes bound after it.
+constexpr std::string_view kEmployeeNames = "SELECT EMPLEADO, APELLIDO, NOMBRE FROM EMP WHERE EMPLEADO IN (";
 
 // The fields that identify a novelty, carried unseen in each list row.
 constexpr std::string_view kIdentity[] = {"CNSNVN",  "TIPO_NOM",   "CLASE_NOM", "ANO",   "MES",
@@ -108,13 +113,23 @@ class NoveltyWindow;
 class NoveltyList final : public BrowseClass {
  public:
   explicit NoveltyList(NoveltyWindow& owner);
+  int Fetch(FillDirection direction, size_t count) override;
   void SetQueueRecord() override;
   void PrimeRecord() override;
   int ResetSort(bool force) override;
   uint8_t Ask(uint8_t request) override;
 
  private:
+  // Names the employees of the rows read from `first` on, all of them
+  // through one statement: one read a row would be one round trip a row on
+  // a server. When that statement fails, each employee is read by its key.
+  void NameEmployees(size_t first);
+
   NoveltyWindow& owner_;
+  // The employees of the rows, each read once a reading: a page's rows
+  // share a few.
+  RowsReadOnce employees_;
+  bool reading_page_ = false;  // names wait for NameEmployees
 };
 
 class NoveltyWindow final : public SecuredWindow {
@@ -165,15 +180,74 @@ class NoveltyWindow final : public SecuredWindow {
   int32_t number_ = 0;  // the number taken for the row being inserted
 };
 
-NoveltyList::NoveltyList(NoveltyWindow& owner) : BrowseClass(owner), owner_(owner) {}
+NoveltyList::NoveltyList(NoveltyWindow& owner)
+    : BrowseClass(owner), owner_(owner), employees_(owner.emp_.file()) {}
+
+int NoveltyList::Fetch(FillDirection direction, size_t count) {
+  const size_t first = fetched_.size();
+  employees_.Clear();
+  reading_page_ = true;
+  int level = BrowseClass::Fetch(direction, count);
+  reading_page_ = false;
+  NameEmployees(first);
+  employees_.Clear();
+  return level;
+}
 
 void NoveltyList::SetQueueRecord() {
-  model::EMP& emp = owner_.emp_.buffer();
-  emp.Clear();
-  emp.EMPLEADO = Clip(owner_.nvn_.buffer().EMPLEADO.value());
-  if (owner_.emp_.file().TryFetch(emp.EMPLLAVE) != kLevelBenign) emp.Clear();
-  owner_.module().GLO.APENMB = Clip(emp.APELLIDO.value()) + " " + Clip(emp.NOMBRE.value());
+  model::GLO& g = owner_.module().GLO;
+  if (reading_page_) {
+    g.APENMB = "";
+  } else {
+    model::EMP& emp = owner_.emp_.buffer();
+    employees_.Read(Clip(owner_.nvn_.buffer().EMPLEADO.value()));
+    g.APENMB = Clip(emp.APELLIDO.value()) + " " + Clip(emp.NOMBRE.value());
+  }
   BrowseClass::SetQueueRecord();
+}
+
+void NoveltyList::NameEmployees(size_t first) {
+  if (first >= fetched_.size()) return;
+  size_t code_at = 0, name_at = 0;
+  const auto& columns = owner_.variant_.columns;
+  for (size_t i = 0; i < columns.size(); ++i) {
+    if (columns[i].source == "EMPLEADO") code_at = i;
+    if (columns[i].source == kEmployeeNameSource) name_at = i;
+  }
+  std::vector<std::string> codes;
+  for (size_t i = first; i < fetched_.size(); ++i) {
+    std::string code = Clip(ValueToText(fetched_[i].row[code_at]));
+    if (std::find(codes.begin(), codes.end(), code) == codes.end()) codes.push_back(std::move(code));
+  }
+  Connection& conn = owner_.tables_.connection();
+  std::string sql(kEmployeeNames);
+  for (size_t i = 0; i < codes.size(); ++i)
+    sql += (i ? ", " : "") + conn.Placeholder(static_cast<int>(i + 1));
+  sql += ")";
+  std::map<std::string, std::string> names;
+  bool read = false;
+  if (CachedStatement stmt = conn.PrepareCached(sql)) {
+    for (size_t i = 0; i < codes.size(); ++i) stmt->Bind(static_cast<int>(i + 1), Value{codes[i]});
+    Statement::Step step;
+    while ((step = stmt->Next()) == Statement::Step::kRow)
+      names[Clip(ValueToText(stmt->Column(0)))] =
+          Clip(ValueToText(stmt->Column(1))) + " " + Clip(ValueToText(stmt->Column(2)));
+    read = step == Statement::Step::kDone;
+    stmt->Reset();
+  }
+  model::GLO& g = owner_.module().GLO;
+  model::EMP& emp = owner_.emp_.buffer();
+  for (size_t i = first; i < fetched_.size(); ++i) {
+    std::string code = Clip(ValueToText(fetched_[i].row[code_at]));
+    if (read) {
+      auto named = names.find(code);
+      g.APENMB = named != names.end() ? named->second : " ";
+    } else {
+      employees_.Read(code);
+      g.APENMB = Clip(emp.APELLIDO.value()) + " " + Clip(emp.NOMBRE.value());
+    }
+    fetched_[i].row[name_at] = g.APENMB.ToValue();
+  }
 }
 
 uint8_t NoveltyList::Ask(uint8_t request) {

@@ -8,9 +8,12 @@ namespace {
 
 // Indexes that no table key declares but that a list needs so that its page
 // is read in order from an index, not sorted out of the whole table: the
-// payroll's employees in code order (the novelty browse's employee list).
+// payroll's employees in code order (the novelty browse's employee list),
+// and a batch's novelties in the order they were recorded (the fee browse's
+// first tab).
 constexpr const char* kListIndexes[] = {
     "CREATE INDEX IF NOT EXISTS emp_payroll_code ON EMP (TIPO_NOM, CLASE_NOM, EMPLEADO)",
+    "CREATE INDEX IF NOT EXISTS nvn_batch_row ON NVN (TIPO_NOM, CLASE_NOM, ANO, MES, PERIODO, ENVIO, CNSNVN)",
 };
 
 }  // namespace
