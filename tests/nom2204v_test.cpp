@@ -457,15 +457,21 @@ TEST_F(Nom2204vPrintTest, TheDiskSwitchHoldsForItsRunOnly) {
   EXPECT_EQ(Clip(module_->ZEB.SAVPRINTER.value()), "OFICINA");
   EXPECT_TRUE(lp_->Args().empty()) << "the print stream went to the file";
 
-  // The next runs print where they did before: the screen, the printer.
+  // The next runs print where they did before: the preview's print and the
+  // printer go to the printer, never to the file.
   fs::remove(folder_ / "NOV.pdf");
   RunPrinter("Pantalla", "", "NOV.pdf");
+  ASSERT_NE(screen_->TopWindow(), nullptr);
+  ASSERT_EQ(screen_->TopWindow()->title, report::kPreviewTitle);
+  ASSERT_EQ(screen_->Press(report::kPreviewPrint), "");
+  std::vector<std::string> args = lp_->Args();
+  ASSERT_FALSE(args.empty());
+  EXPECT_EQ(args[1], "OFICINA");
+  ASSERT_EQ(screen_->Press(report::kPreviewClose), "");
   EXPECT_EQ(response_, response::kCompleted);
-  ASSERT_EQ(screen_->OpenedFiles().size(), 1u);
-  EXPECT_EQ(fs::path(screen_->OpenedFiles().back()).filename(), kReportPdfName);
   RunPrinter("Impresora", "", "NOV.pdf");
   EXPECT_EQ(response_, response::kCompleted);
-  std::vector<std::string> args = lp_->Args();
+  args = lp_->Args();
   ASSERT_FALSE(args.empty());
   EXPECT_EQ(args[1], "OFICINA");
   EXPECT_FALSE(fs::exists(folder_ / "NOV.pdf"));
