@@ -33,12 +33,15 @@ struct CriteriaInputs {
   bool grabar_horas = false;  // LOC:GRB_HRS
   bool solo_horas = false;    // GLO:SOLHRS
   std::string turno, dpto, agrupacion, dato, rel_laboral, rel_sindical, tp_contr;
-  std::string asociacion;              // LOC:ASOCIACION
-  bool concepto_asociacion = false;    // LOC:INDCPTASC
-  bool debug = false;                  // LOC:DEBUG not 0
-  std::string remision;                // LOC:REMISION
-  std::string cpt_val_nvn;             // LOC:CPTVALNVN
-  std::string tipcal;                  // LOC:TIPCAL
+  std::string asociacion;            // LOC:ASOCIACION
+  bool concepto_asociacion = false;  // LOC:INDCPTASC
+  bool debug = false;                // LOC:DEBUG not 0
+  std::string remision;              // LOC:REMISION
+  std::string cpt_val_nvn;           // LOC:CPTVALNVN
+  std::string tipcal;                // LOC:TIPCAL
+  // Profit sharing (type U): Koru:TipAu, Koru:AgrupAU, Koru:TipCld,
+  // Koru:AgrupAC and Koru:VarEMV as the window read them.
+  std::string tipau, agrupau, tipcld = "C", agrupac, varemv = "Koru:Depen";
   std::string solo_periodos_abiertos;  // KORU:SOLOPRDABIERTOS
   std::string cpto_prop;               // LOC:CPTO_PROP
   double div_propinas = 100;           // LOC:DIVPROPINAS
@@ -93,6 +96,10 @@ class CriteriaRun {
   void ManualTips();
   double CARGA_MANUALES();
   std::string ManualTipCondition() const;
+  // Profit sharing (type U): its concepts, then CARGAEMPACU and the export
+  // of the step, which works on the run's state.
+  void ProfitSharing();
+  friend class ProfitSharingStep;
   CriteriaOutcome Publish();
 
   // A message on the desktop (caption, question icon), the log line
