@@ -16,8 +16,8 @@
 #include "generation/criteria_run.h"
 #include "generation/criteria_tables.h"
 #include "generation/rounding_codes.h"
-#include "model/asc4.h"
 #include "model/emv.h"
+#include "platform/data/text_line_writer.h"
 #include "platform/dufe/fnsqlfmt.h"
 #include "platform/dufe/leervsv.h"
 #include "platform/dufe/o_revape.h"
@@ -49,7 +49,8 @@ constexpr std::string_view kNoSecondConcept =
 constexpr std::string_view kExportProcess = "WinNvCritUtil";  // ZEB:PROCESO
 constexpr std::string_view kExportDestination = "ARCHIVO";    // ZEB:DESTINO
 constexpr std::string_view kExportExtension = ".txt";
-constexpr size_t kTmpFileWidth = 60;  // ZEB:TMPFILE
+constexpr size_t kTmpFileWidth = 60;       // ZEB:TMPFILE
+constexpr size_t kExportLineWidth = 5000;  // ASC4:STRING
 constexpr std::string_view kStarting = "  iniciando ";
 constexpr std::string_view kStartingFile = " zeb:tmpfile ";
 constexpr std::string_view kMethodLine = " Koru:TipCal ";
@@ -101,6 +102,7 @@ constexpr std::string_view kTraceMethodMConcept = " Koru:CptoUtil ";
 constexpr std::string_view kTraceMethodMConcept2 = " Koru:CptoUtil2 ";
 constexpr std::string_view kTraceMethodE = " CALCULA_UTIL2 RECORDS(QEMP1) ";
 
+constexpr std::string_view kPassFailed = " ERROR CALCULANDO UTILIDADES ";
 constexpr long kRowsPerYield = 100;
 
 // One entry of QEMP1.
@@ -180,7 +182,7 @@ std::string ExportFileName(std::string_view user) {
 class ProfitSharingStep {
  public:
   ProfitSharingStep(CriteriaRun& run, std::string second_concept)
-      : run_(run), second_concept_(std::move(second_concept)), export_(asc4_, export_status_, true) {}
+      : run_(run), second_concept_(std::move(second_concept)) {}
 
   // ABRE_ARCHIVO_UTIL, the load and the method's calculation.
   void CARGAEMPACU();
@@ -200,10 +202,7 @@ class ProfitSharingStep {
 
   CriteriaRun& run_;
   std::string second_concept_;
-  model::ASC4 asc4_;
-  ErrorStatus export_status_;
-  TextFile export_;
-  bool export_open_ = false;
+  TextLineWriter export_;
   fs::path export_path_;
   std::unique_ptr<OwnTable<model::EMV>> emv_;  // the dependents, read by key
   std::string method_;
@@ -275,6 +274,9 @@ void ProfitSharingStep::CARGAEMPACU() {
   std::function<void(std::string_view)> trace_absence;
   if (in.debug) trace_absence = [&r](std::string_view line) { r.Trace(std::string(line)); };
   ErrorStatus& status = r.thread_.errors();
+  // The incomes of the whole payroll in the year, read in one pass.
+  AccumulatedAmountReader incomes(r.conn_, in.agrupac, Clip(g.TIPO_NOM.value()), Clip(g.CLASE_NOM.value()),
+                                  year_from, year_to);
   long counter = 0;
   while (file.Next() == kLevelBenign) {
     if (!r.YieldEvery(counter, kRowsPerYield)) break;
@@ -307,8 +309,8 @@ void ProfitSharingStep::CARGAEMPACU() {
           std::trunc(O_REVAPE(r.conn_, emp, in.tipau, from, to, in.agrupau, status, trace_absence)));
     double income = 0;
     if (method_ == "M") {
-      income = O_SALPRO(r.conn_, in.agrupac, emp.EMPLEADO.value(), emp.TIPO_NOM.value(),
-                        emp.CLASE_NOM.value(), from, to, status);
+      income =
+          incomes.Read(emp.EMPLEADO.value(), emp.TIPO_NOM.value(), emp.CLASE_NOM.value(), from, to, status);
     } else if (method_ == "E") {
       cargas = LEE_CARGAS(emp);
       diascarg = cargas * diaslab;
@@ -332,16 +334,28 @@ void ProfitSharingStep::CARGAEMPACU() {
     if (r.stopped_) break;
   }
   file.EndSql();
-  if (!r.stopped_) {
+  if (!r.stopped_ && (method_ == "M" || method_ == "E")) {
+    // The calculation reads every employee again by key. On SQLite one read
+    // transaction over the pass spares each read its own; the staged rows
+    // it adds live in the connection's temporary tables, so it takes no lock
+    // from other clerks. Should it fail to end, the staged rows cannot be
+    // trusted and nothing is published.
+    Connection& conn = r.conn_;
+    bool snapshot = conn.engine() == Engine::kSqlite && !conn.in_transaction() && conn.Begin();
     if (method_ == "M")
       CALCULA_UTIL();
-    else if (method_ == "E")
+    else
       CALCULA_UTIL2();
-    r.Trace(" ");
+    if (snapshot && !conn.Commit()) {
+      r.Log(std::string(kPassFailed) + conn.error().message);
+      conn.Rollback();
+      r.stopped_ = true;
+    }
   }
-  if (export_open_) {
-    export_.Close();
-    export_open_ = false;
+  if (!r.stopped_) r.Trace(" ");
+  if (export_.is_open()) {
+    if (!export_.Close())
+      r.Log(std::string(kNotCreated) + export_path_.filename().string() + " " + export_.error());
     // On the desktop the clerk receives the file the run wrote.
     if (!r.unattended() && !r.stopped_) ABRIR_ARCHIVO(r.thread_, 0, export_path_.string());
   }
@@ -375,11 +389,8 @@ void ProfitSharingStep::ABRE_ARCHIVO_UTIL() {
     // Unattended, the module's text-line file names the export, as the suite
     // reads it; a desktop run keeps its own file and leaves that name alone.
     if (r.unattended()) module.KORU.NOMBRE_ASC4 = Utf8Prefix(export_path_.string(), 80);
-    export_.SetName(export_path_.string());
-    export_open_ = export_.Remove() == kLevelBenign && export_.Create() == kLevelBenign &&
-                   export_.Open() == kLevelBenign;
-    if (!export_open_) r.Log(std::string(kNotCreated) + inside->shown + " " + export_status_.message());
-    asc4_.Clear();
+    if (!export_.Create(export_path_))
+      r.Log(std::string(kNotCreated) + inside->shown + " " + export_.error());
   }
   r.Log(std::string(kMethodLine) + r.inputs_.tipcal + std::string(kMethodValue) +
         NumberText(r.inputs_.valor));
@@ -391,13 +402,8 @@ void ProfitSharingStep::ABRE_ARCHIVO_UTIL() {
 }
 
 void ProfitSharingStep::WriteLine(const std::string& line) {
-  if (!export_open_) return;
-  asc4_.STRING = line;
-  if (export_.Append() != kLevelBenign) {
-    run_.Log(std::string(kNotCreated) + export_path_.filename().string() + " " + export_status_.message());
-    export_.Close();
-    export_open_ = false;
-  }
+  if (export_.is_open() && !export_.Append(line, kExportLineWidth))
+    run_.Log(std::string(kNotCreated) + export_path_.filename().string() + " " + export_.error());
 }
 
 long ProfitSharingStep::LEE_CARGAS(const model::EMP& emp) {
@@ -506,7 +512,6 @@ void ProfitSharingStep::CALCULA_UTIL2() {
 }
 
 void ProfitSharingStep::ExportLine(const model::EMP& emp, const ProfitEntry& e, bool method_m) {
-  asc4_.Clear();
   if (Upper(Clip(run_.module_.ZEB.DESTINO.value())) != kExportDestination) return;
   std::string line;
   auto field = [&line](const std::string& text) { line += text + "|"; };
