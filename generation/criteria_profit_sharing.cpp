@@ -203,6 +203,7 @@ class ProfitSharingStep {
   CriteriaRun& run_;
   std::string second_concept_;
   TextLineWriter export_;
+  long lines_ = 0;  // lines written to the export
   fs::path export_path_;
   std::unique_ptr<OwnTable<model::EMV>> emv_;  // the dependents, read by key
   std::string method_;
@@ -356,8 +357,9 @@ void ProfitSharingStep::CARGAEMPACU() {
   if (export_.is_open()) {
     if (!export_.Close())
       r.Log(std::string(kNotCreated) + export_path_.filename().string() + " " + export_.error());
-    // On the desktop the clerk receives the file the run wrote.
-    if (!r.unattended() && !r.stopped_) ABRIR_ARCHIVO(r.thread_, 0, export_path_.string());
+    // On the desktop the clerk receives the file the run wrote, unless it
+    // holds nothing.
+    if (!r.unattended() && !r.stopped_ && lines_ > 0) ABRIR_ARCHIVO(r.thread_, 0, export_path_.string());
   }
 }
 
@@ -402,7 +404,10 @@ void ProfitSharingStep::ABRE_ARCHIVO_UTIL() {
 }
 
 void ProfitSharingStep::WriteLine(const std::string& line) {
-  if (export_.is_open() && !export_.Append(line, kExportLineWidth))
+  if (!export_.is_open()) return;
+  if (export_.Append(line, kExportLineWidth))
+    ++lines_;
+  else
     run_.Log(std::string(kNotCreated) + export_path_.filename().string() + " " + export_.error());
 }
 
