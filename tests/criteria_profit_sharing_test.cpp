@@ -439,6 +439,8 @@ TEST_F(ProfitSharingTest, TotalsOfZeroAndMissingSecondValuesShareNothingFromThem
     auto lines = Unattended(1000, c.value2);
     EXPECT_EQ(Novelties(), c.novelties);
     EXPECT_FALSE(Has(lines, "NOVEDAD NO GENERADA"));
+    // A share that is no number would fill its export field with "#".
+    EXPECT_FALSE(Has(FileLines(ExportFile()), "#"));
     if (!c.log_line.empty()) {
       EXPECT_TRUE(Has(lines, c.log_line)) << c.log_line;
     }
