@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -189,39 +190,23 @@ double FactorRun(Clerk& clerk, Connection& conn, size_t employees) {
   return employees / seconds;
 }
 
-// The N run from 15 days of salary, from the window with the trace off.
-double DaysRun(Clerk& clerk, Connection& conn, size_t employees) {
+// A run from the window with the trace off: `typed` goes into the window's
+// fields, then "Aceptar" runs it. Rows per second.
+double WindowRun(Clerk& clerk, Connection& conn, size_t employees, const std::string& name,
+                 const std::vector<std::pair<std::string_view, std::string>>& typed) {
   Module& m = *clerk.module;
   m.ZEB.PROCESO_WEB = "koru";
   m.procedures().Start(m.session(), std::string(kWinNvCritProcedure));
   if (!clerk.screen->Settle()) Fail("the window did not open");
-  if (clerk.screen->Type(std::string(kWinNvCritDays), "15") != "") Fail("days not typed");
+  for (const auto& [label, text] : typed)
+    if (clerk.screen->Type(std::string(label), text) != "") Fail(std::string(label) + " not typed");
   auto start = Clock::now();
   clerk.screen->Press(std::string(kWinNvCritAccept));
   double seconds = Ms(Clock::now() - start) / 1000;
   while (auto box = clerk.screen->PendingMessage()) clerk.screen->Answer(kButtonOk);
   clerk.screen->Settle();
   if (Rows(conn) != static_cast<long>(employees))
-    Fail("the N run wrote " + std::to_string(Rows(conn)) + " rows");
-  return employees / seconds;
-}
-
-// The profit-sharing run (type U) from the window, trace off. Rows per
-// second.
-double ProfitRun(Clerk& clerk, Connection& conn, size_t employees) {
-  Module& m = *clerk.module;
-  m.ZEB.PROCESO_WEB = "koru";
-  m.procedures().Start(m.session(), std::string(kWinNvCritProcedure));
-  if (!clerk.screen->Settle()) Fail("the window did not open");
-  if (clerk.screen->Type(std::string(kWinNvCritType), "U") != "") Fail("type not chosen");
-  if (clerk.screen->Type(std::string(kWinNvCritValue), "1000000") != "") Fail("value not typed");
-  auto start = Clock::now();
-  clerk.screen->Press(std::string(kWinNvCritAccept));
-  double seconds = Ms(Clock::now() - start) / 1000;
-  while (auto box = clerk.screen->PendingMessage()) clerk.screen->Answer(kButtonOk);
-  clerk.screen->Settle();
-  if (Rows(conn) != static_cast<long>(employees))
-    Fail("the U run wrote " + std::to_string(Rows(conn)) + " rows");
+    Fail("the " + name + " run wrote " + std::to_string(Rows(conn)) + " rows");
   return employees / seconds;
 }
 
@@ -236,9 +221,12 @@ void Measure(const BenchDatabase& db, const std::filesystem::path& work, size_t 
     ClearBatch(*conn);
     factor.push_back(FactorRun(clerk, *conn, employees));
     ClearBatch(*conn);
-    days.push_back(DaysRun(clerk, *conn, employees));
+    // N from 15 days of salary.
+    days.push_back(WindowRun(clerk, *conn, employees, "N", {{kWinNvCritDays, "15"}}));
     ClearBatch(*conn);
-    profit.push_back(ProfitRun(clerk, *conn, employees));
+    // U, profit sharing of 1,000,000.
+    profit.push_back(
+        WindowRun(clerk, *conn, employees, "U", {{kWinNvCritType, "U"}, {kWinNvCritValue, "1000000"}}));
   }
   double f = Median(factor) / Median(floor), n = Median(days) / Median(floor);
   double u = Median(profit) / Median(floor);
