@@ -152,19 +152,13 @@ long Dependents(std::string_view text) {
   return static_cast<long>(std::floor(value));
 }
 
-// The rounding of the shares. The first method rounds to units when the
-// code is blank; the second leaves them.
+// The rounding of the shares by the site's code; a code that is none of the
+// rounding codes leaves them. The first method rounds to units when the code
+// is blank; the second leaves them.
 double RoundShare(double value, const std::string& code, bool blank_rounds) {
   std::string clipped = Upper(Clip(code));
   if (clipped.empty()) return blank_rounds ? RoundByCode(value, "U", RoundingRun::kCriteria) : value;
   return RoundByCode(value, clipped, RoundingRun::kCriteria);
-}
-
-// Whether the code rounds at all (the total is then rounded once more).
-bool Rounds(const std::string& code, bool blank_rounds) {
-  std::string clipped = Upper(Clip(code));
-  if (clipped.empty()) return blank_rounds;
-  return clipped.size() == 1 && std::string_view("SNUDCMTA").find(clipped[0]) != std::string_view::npos;
 }
 
 // The export file's name: the process, the clerk's code and ".txt", at most
@@ -212,10 +206,7 @@ class ProfitSharingStep {
 };
 
 void CriteriaRun::ProfitSharing() {
-  model::GLO& g = module_.GLO;
-  model::ZEB& zeb = module_.ZEB;
-  VariableOwner owner{Clip(zeb.USUARIO.value()),
-                      Blank(g.COMPANIA.value()) ? Clip(zeb.COMPANIA.value()) : Clip(g.COMPANIA.value())};
+  VariableOwner owner = ModuleVariableOwner(module_);
   auto concept_variable = [&](std::string_view key) {
     std::string value = LEERVSV(conn_, owner, key, kConceptDescription, kConceptType, "", thread_.errors());
     return Utf8Prefix(value, kConceptWidth);
@@ -458,19 +449,14 @@ void ProfitSharingStep::CALCULA_UTIL() {
   r.Trace(std::string(kTraceMethodM) + std::to_string(queue_.size()) + std::string(kTraceMethodMConcept) +
           in.cpto_prop + std::string(kTraceMethodMConcept2) + second_concept_);
   const std::string& code = in.redondeo;
-  const bool rounds = Rounds(code, true);
   const model::EMP& emp = r.tables_->emp.buffer();
   for (ProfitEntry& e : queue_) {
     if (!ReadEmployee(e)) continue;
     e.util1 = Share(in.valor / 2, static_cast<double>(e.diasnet), static_cast<double>(totals_.dias));
     e.util2 = Share(in.valor / 2, e.base, totals_.acu);
-    if (rounds) {
-      e.util1 = RoundShare(e.util1, code, true);
-      e.util2 = RoundShare(e.util2, code, true);
-      e.utilt = RoundShare(e.util1 + e.util2, code, true);
-    } else {
-      e.utilt = e.util1 + e.util2;
-    }
+    e.util1 = RoundShare(e.util1, code, true);
+    e.util2 = RoundShare(e.util2, code, true);
+    e.utilt = RoundShare(e.util1 + e.util2, code, true);
     if (in.debug)
       r.Trace(std::string(kTracePut) + e.empleado + std::string(kTraceEntryDays) + std::to_string(e.diaslab) +
               std::string(kTraceEntryNet) + std::to_string(e.diasnet) + std::string(kTraceEntryBase) +
@@ -490,19 +476,14 @@ void ProfitSharingStep::CALCULA_UTIL2() {
   // written as no novelty.
   if (second_concept_.empty()) r.Log(std::string(kNoSecondConcept));
   const std::string& code = in.redondeo;
-  const bool rounds = Rounds(code, false);
   const model::EMP& emp = r.tables_->emp.buffer();
   for (ProfitEntry& e : queue_) {
     if (!ReadEmployee(e)) continue;
     e.util1 = Share(in.valor, static_cast<double>(e.diasnet), static_cast<double>(totals_.dias));
     e.util2 = Share(in.valor2, static_cast<double>(e.diascarg), static_cast<double>(totals_.diascarg));
-    if (rounds) {
-      e.util1 = RoundShare(e.util1, code, false);
-      e.util2 = RoundShare(e.util2, code, false);
-      e.utilt = RoundShare(e.util1 + e.util2, code, false);
-    } else {
-      e.utilt = e.util1 + e.util2;
-    }
+    e.util1 = RoundShare(e.util1, code, false);
+    e.util2 = RoundShare(e.util2, code, false);
+    e.utilt = RoundShare(e.util1 + e.util2, code, false);
     if (in.debug)
       r.Trace(std::string(kTracePut) + e.empleado + std::string(kTraceEntryDays) + std::to_string(e.diaslab) +
               std::string(kTraceEntryNet) + std::to_string(e.diasnet) +
