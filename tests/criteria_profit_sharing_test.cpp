@@ -481,35 +481,57 @@ TEST_F(ProfitSharingTest, TheHubsActionRecordStartsAProfitSharingRun) {
 }
 
 TEST_F(ProfitSharingTest, TheDesktopRunWritesItsOwnFileAndLeavesTheReportsFileAlone) {
+  struct Case {
+    const char* name;
+    std::string classified;  // the employee the classification keeps; "" for none
+    std::vector<std::string> novelties;
+  };
+  const std::vector<Case> cases = {
+      {"every employee", "", {"E1|9911|347", "E2|9911|347", "E3|9911|207", "E4|9911|100"}},
+      // The classification the window asks for restricts the employees: E2
+      // alone shares out the whole value.
+      {"classified", "E2", {"E2|9911|1000"}},
+  };
   SetVariable("Koru:TipCal", "M");
   fs::path output = folder_ / "salida";
   fs::create_directories(output);
   screen_->SetOutputFolder(output);
-  // A text output of the novelty report left its name behind.
-  fs::path report = output / "informe.zut";
-  { std::ofstream(report) << "INFORME\r\n"; }
-  module_->KORU.NOMBRE_ASC4 = report.string();
-  module_->ZEB.DESTINO = "ARCHIVO";
-
-  module_->ZEB.PROCESO_WEB = "koru";
-  Open(std::string(kWinNvCritProcedure));
-  ASSERT_NE(screen_->TopWindow(), nullptr);
-  ASSERT_EQ(screen_->Type(std::string(kWinNvCritType), "U"), "");
-  ASSERT_EQ(screen_->Type(std::string(kWinNvCritValue), "1000"), "");
-  screen_->Press(std::string(kWinNvCritAccept));
-  while (auto box = screen_->PendingMessage()) screen_->Answer(kButtonOk);
-  screen_->Settle();
-  EXPECT_TRUE(screen_->WindowTitles().empty());
-
-  EXPECT_EQ(Novelties(),
-            (std::vector<std::string>{"E1|9911|347", "E2|9911|347", "E3|9911|207", "E4|9911|100"}));
-  EXPECT_EQ(ControlRows(), (std::vector<std::string>{"4"}));
-  EXPECT_EQ(FileLines(report), (std::vector<std::string>{"INFORME"}));
-  EXPECT_EQ(Clip(module_->KORU.NOMBRE_ASC4.value()), report.string());
   fs::path written = output / "WinNvCritUtilDEMO.txt";
-  EXPECT_EQ(FileLines(written).size(), 5u);
-  auto opened = screen_->OpenedFiles();
-  EXPECT_TRUE(std::find(opened.begin(), opened.end(), written.string()) != opened.end());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ClearBatch();
+    // A text output of the novelty report left its name behind.
+    fs::path report = output / "informe.zut";
+    { std::ofstream(report) << "INFORME\r\n"; }
+    module_->KORU.NOMBRE_ASC4 = report.string();
+    module_->ZEB.DESTINO = "ARCHIVO";
+
+    module_->ZEB.PROCESO_WEB = "koru";
+    Open(std::string(kWinNvCritProcedure));
+    ASSERT_NE(screen_->TopWindow(), nullptr);
+    ASSERT_EQ(screen_->Type(std::string(kWinNvCritType), "U"), "");
+    ASSERT_EQ(screen_->Type(std::string(kWinNvCritValue), "1000"), "");
+    if (!c.classified.empty()) {
+      // Accepting the factor opens the classification window.
+      screen_->Type(std::string(kWinNvCritFactor), "1");
+      ASSERT_EQ(screen_->TopWindow()->title, "Clasificacion");
+      ASSERT_EQ(screen_->Type(WinClaLabel("DESDE", 1), c.classified), "");
+      ASSERT_EQ(screen_->Press(kWinClaAccept), "");
+    }
+    screen_->Press(std::string(kWinNvCritAccept));
+    while (auto box = screen_->PendingMessage()) screen_->Answer(kButtonOk);
+    screen_->Settle();
+    EXPECT_TRUE(screen_->WindowTitles().empty());
+
+    EXPECT_EQ(Novelties(), c.novelties);
+    EXPECT_EQ(ControlRows(), (std::vector<std::string>{std::to_string(c.novelties.size())}));
+    EXPECT_EQ(FileLines(report), (std::vector<std::string>{"INFORME"}));
+    EXPECT_EQ(Clip(module_->KORU.NOMBRE_ASC4.value()), report.string());
+    // The header and a line per employee, handed to the clerk.
+    EXPECT_EQ(FileLines(written).size(), c.novelties.size() + 1);
+    auto opened = screen_->OpenedFiles();
+    EXPECT_TRUE(std::find(opened.begin(), opened.end(), written.string()) != opened.end());
+  }
 }
 
 }  // namespace
