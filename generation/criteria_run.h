@@ -33,20 +33,21 @@ struct CriteriaInputs {
   bool grabar_horas = false;  // LOC:GRB_HRS
   bool solo_horas = false;    // GLO:SOLHRS
   std::string turno, dpto, agrupacion, dato, rel_laboral, rel_sindical, tp_contr;
-  std::string asociacion;            // LOC:ASOCIACION
-  bool concepto_asociacion = false;  // LOC:INDCPTASC
-  bool debug = false;                // LOC:DEBUG not 0
-  std::string remision;              // LOC:REMISION
-  std::string cpt_val_nvn;           // LOC:CPTVALNVN
-  std::string tipcal;                // LOC:TIPCAL
-  // Profit sharing (type U): Koru:TipAu, Koru:AgrupAU, Koru:TipCld,
-  // Koru:AgrupAC and Koru:VarEMV as the window read them.
-  std::string tipau, agrupau, tipcld = "C", agrupac, varemv = "Koru:Depen";
+  std::string asociacion;              // LOC:ASOCIACION
+  bool concepto_asociacion = false;    // LOC:INDCPTASC
+  bool debug = false;                  // LOC:DEBUG not 0
+  std::string remision;                // LOC:REMISION
+  std::string cpt_val_nvn;             // LOC:CPTVALNVN
+  std::string tipcal;                  // LOC:TIPCAL
   std::string solo_periodos_abiertos;  // KORU:SOLOPRDABIERTOS
   std::string cpto_prop;               // LOC:CPTO_PROP
   double div_propinas = 100;           // LOC:DIVPROPINAS
   std::string agr_cpt_nvn_p;           // LOC:AGRCPTNVNP
   std::string redondeo;                // LOC:REDONDEO (STRING(4))
+
+  // Profit sharing (type U): Koru:TipAu, Koru:AgrupAU, Koru:TipCld,
+  // Koru:AgrupAC and Koru:VarEMV as the window read them.
+  std::string tipau, agrupau, tipcld = "C", agrupac, varemv = "Koru:Depen";
 };
 
 enum class CriteriaOutcome {
