@@ -188,8 +188,13 @@ class ProfitSharingStep {
   long LEE_CARGAS(const model::EMP& emp);
   void CALCULA_UTIL();
   void CALCULA_UTIL2();
-  // Reads the entry's employee by key into the run's buffer; false when gone.
-  bool ReadEmployee(const ProfitEntry& entry);
+  // The entry's employee as the database holds it now, with GLO:APENMB
+  // set; null when it is gone. The calculation walks the employee query a
+  // second time, whose rows come in the queue's order, and reads by key only
+  // an entry whose row is not the next one (the rows changed meanwhile).
+  const model::EMP* ReadEmployee(const ProfitEntry& entry);
+  void StartSecondPass();
+  void EndSecondPass();
   void ExportLine(const model::EMP& emp, const ProfitEntry& entry, bool method_m);
   void WriteLine(const std::string& line);
   void Novelty(const model::EMP& emp, const std::string& concepto, double valor);
@@ -199,7 +204,11 @@ class ProfitSharingStep {
   TextLineWriter export_;
   long lines_ = 0;  // lines written to the export
   fs::path export_path_;
-  std::unique_ptr<OwnTable<model::EMV>> emv_;  // the dependents, read by key
+  std::unique_ptr<OwnTable<model::EMV>> emv_;     // the dependents, read by key
+  std::unique_ptr<OwnTable<model::EMP>> by_key_;  // an employee read by key
+  std::string load_sql_;                          // the employee query
+  bool second_pass_ = false;                      // its second walk is open
+  bool row_waiting_ = false;                      // its current row is not used yet
   std::string method_;
   std::vector<ProfitEntry> queue_;  // QEMP1, in load order
   ProfitTotals totals_;
@@ -258,6 +267,7 @@ void ProfitSharingStep::CARGAEMPACU() {
   r.Trace(std::string(kTraceLoading) + r.filtro_);
 
   FileManager& file = r.tables_->emp.file();
+  load_sql_ = r.filtro_;
   bool ran = file.SetSql(r.filtro_);
   if (!r.VER_ERROR_SQL(file, ran) || !ran) return;
   const model::EMP& emp = r.tables_->emp.buffer();
@@ -327,17 +337,19 @@ void ProfitSharingStep::CARGAEMPACU() {
   }
   file.EndSql();
   if (!r.stopped_ && (method_ == "M" || method_ == "E")) {
-    // The calculation reads every employee again by key. On SQLite one read
+    // The calculation reads every employee again. On SQLite one read
     // transaction over the pass spares each read its own; the staged rows
     // it adds live in the connection's temporary tables, so it takes no lock
     // from other clerks. Should it fail to end, the staged rows cannot be
     // trusted and nothing is published.
     Connection& conn = r.conn_;
     bool snapshot = conn.engine() == Engine::kSqlite && !conn.in_transaction() && conn.Begin();
+    StartSecondPass();
     if (method_ == "M")
       CALCULA_UTIL();
     else
       CALCULA_UTIL2();
+    EndSecondPass();
     if (snapshot && !conn.Commit()) {
       r.Log(std::string(kPassFailed) + conn.error().message);
       conn.Rollback();
@@ -428,13 +440,37 @@ void ProfitSharingStep::AGREGA_QEMP1(const model::EMP& emp, long diaslab, long d
   queue_.push_back(std::move(entry));
 }
 
-bool ProfitSharingStep::ReadEmployee(const ProfitEntry& entry) {
-  model::EMP& emp = run_.tables_->emp.buffer();
+void ProfitSharingStep::StartSecondPass() {
+  FileManager& file = run_.tables_->emp.file();
+  second_pass_ = !load_sql_.empty() && file.SetSql(load_sql_);
+  row_waiting_ = false;
+}
+
+void ProfitSharingStep::EndSecondPass() {
+  if (second_pass_) run_.tables_->emp.file().EndSql();
+  second_pass_ = false;
+  row_waiting_ = false;
+}
+
+const model::EMP* ProfitSharingStep::ReadEmployee(const ProfitEntry& entry) {
+  model::GLO& g = run_.module_.GLO;
+  if (second_pass_ && !row_waiting_) {
+    row_waiting_ = run_.tables_->emp.file().Next() == kLevelBenign;
+    if (!row_waiting_) EndSecondPass();
+  }
+  model::EMP& row = run_.tables_->emp.buffer();
+  if (row_waiting_ && Clip(row.EMPLEADO.value()) == entry.empleado) {
+    row_waiting_ = false;
+    SetEmployeeName(g, row);
+    return &row;
+  }
+  if (!by_key_) by_key_ = std::make_unique<OwnTable<model::EMP>>(run_.module_, run_.thread_, run_.conn_);
+  model::EMP& emp = by_key_->buffer();
   emp.Clear();
   emp.EMPLEADO = entry.empleado;
-  if (run_.tables_->emp.file().TryFetch(emp.EMPLLAVE) != kLevelBenign) return false;
-  SetEmployeeName(run_.module_.GLO, emp);
-  return true;
+  if (by_key_->file().TryFetch(emp.EMPLLAVE) != kLevelBenign) return nullptr;
+  SetEmployeeName(g, emp);
+  return &emp;
 }
 
 void ProfitSharingStep::Novelty(const model::EMP& emp, const std::string& concepto, double valor) {
@@ -449,9 +485,10 @@ void ProfitSharingStep::CALCULA_UTIL() {
   r.Trace(std::string(kTraceMethodM) + std::to_string(queue_.size()) + std::string(kTraceMethodMConcept) +
           in.cpto_prop + std::string(kTraceMethodMConcept2) + second_concept_);
   const std::string& code = in.redondeo;
-  const model::EMP& emp = r.tables_->emp.buffer();
   for (ProfitEntry& e : queue_) {
-    if (!ReadEmployee(e)) continue;
+    const model::EMP* found = ReadEmployee(e);
+    if (!found) continue;
+    const model::EMP& emp = *found;
     e.util1 = Share(in.valor / 2, static_cast<double>(e.diasnet), static_cast<double>(totals_.dias));
     e.util2 = Share(in.valor / 2, e.base, totals_.acu);
     e.util1 = RoundShare(e.util1, code, true);
@@ -476,9 +513,10 @@ void ProfitSharingStep::CALCULA_UTIL2() {
   // written as no novelty.
   if (second_concept_.empty()) r.Log(std::string(kNoSecondConcept));
   const std::string& code = in.redondeo;
-  const model::EMP& emp = r.tables_->emp.buffer();
   for (ProfitEntry& e : queue_) {
-    if (!ReadEmployee(e)) continue;
+    const model::EMP* found = ReadEmployee(e);
+    if (!found) continue;
+    const model::EMP& emp = *found;
     e.util1 = Share(in.valor, static_cast<double>(e.diasnet), static_cast<double>(totals_.dias));
     e.util2 = Share(in.valor2, static_cast<double>(e.diascarg), static_cast<double>(totals_.diascarg));
     e.util1 = RoundShare(e.util1, code, false);
