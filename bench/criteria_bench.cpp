@@ -4,7 +4,10 @@
 // prepared statement in one transaction, in the same run:
 //   - F: at least 50 % of the floor's rows per second;
 //   - N with days (one salary read per employee, the payroll type read
-//     once): at least 25 %.
+//     once): at least 25 %;
+//   - U, profit sharing by days and income with absences subtracted (an
+//     absence read and an income sum per employee, the export file written):
+//     at least 25 %.
 //   criteria_bench [employees] [runs]      (default 50,000 and 3)
 // KORU_BENCH_PG=postgresql://... measures PostgreSQL too, in a schema of its
 // own. A missed target is printed, not an error: the exit status is 1 only
@@ -13,6 +16,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "bench/bench_support.h"
@@ -34,6 +39,7 @@ using Clock = std::chrono::steady_clock;
 
 constexpr double kFactorTarget = 0.50;
 constexpr double kDaysTarget = 0.25;
+constexpr double kProfitTarget = 0.25;
 constexpr const char* kConcept = "0011";
 
 void Run(Connection& conn, const std::string& sql) {
@@ -76,11 +82,36 @@ void Populate(Connection& conn, size_t employees) {
       "FROM EMP "
       "WHERE EMPLEADO LIKE 'B%'");
   if (!conn.Commit()) Fail("commit: " + conn.error().message);
-  Run(conn, "DELETE FROM VSV WHERE IDVARIABLE = 'Vepa:CptPropE'");
+  // Profit sharing: every employee has accumulations and an income in
+  // 2025, and one employee in ten a week of incapacity.
+  Run(conn, "DELETE FROM CPR WHERE TIPO_NOM = '01' AND CLASE_NOM = '01' AND ANO = '2025' AND MES = '06'");
   Run(conn,
-      std::string("INSERT INTO VSV (IDVARIABLE, COMPANIA, USUARIO, DESCRIPCION, TIPO, DEFECTO, VALOR) VALUES "
-                  "('Vepa:CptPropE', '01', 'DEMO', 'Concepto', 'Alfanumerica', '', '") +
-          kConcept + "')");
+      "INSERT INTO CPR (TIPO_NOM, CLASE_NOM, ANO, MES, PERIODO, DESCRIPCION, F_INI, F_FIN, CIERRE, ESTADO) "
+      "VALUES ('01', '01', '2025', '06', '01', 'Junio', '2025-06-01', '2025-06-30', 'S', '')");
+  Run(conn, "INSERT INTO CAD (AGRUPACION, CONCEPTO) VALUES ('BPTU', 'BI1')");
+  if (!conn.Begin()) Fail("begin: " + conn.error().message);
+  Run(conn,
+      "INSERT INTO ACU (EMPLEADO, TIPO_NOM, CLASE_NOM, ANO, MES, CONCEPTO, HORAS, VALOR) SELECT EMPLEADO, "
+      "'01', '01', '2025', '06', 'BI1', 0, 1000 FROM EMP WHERE EMPLEADO LIKE 'B%'");
+  Run(conn,
+      "INSERT INTO MLQ (TIPO_NOM, CLASE_NOM, ANO, MES, PERIODO, EMPLEADO, CONCEPTO, HORAS, VALOR) SELECT "
+      "'01', "
+      "'01', '2025', '06', '01', EMPLEADO, 'BI1', 0, 1000 FROM EMP WHERE EMPLEADO LIKE 'B%'");
+  Run(conn,
+      "INSERT INTO INE (EMPLEADO, F_INI, F_FIN) SELECT EMPLEADO, '2025-03-01', '2025-03-07' FROM EMP WHERE "
+      "EMPLEADO LIKE 'B%0'");
+  if (!conn.Commit()) Fail("commit: " + conn.error().message);
+  for (const auto& [key, value] :
+       std::vector<std::pair<std::string, std::string>>{{"Vepa:CptPropE", kConcept},
+                                                        {"Koru:CptoUtil", kConcept},
+                                                        {"Koru:TipCal", "M"},
+                                                        {"Koru:TipAu", "I"},
+                                                        {"Koru:TipCld", "C"},
+                                                        {"Koru:AgrupAC", "BPTU"}}) {
+    Run(conn, "DELETE FROM VSV WHERE IDVARIABLE = '" + key + "'");
+    Run(conn, "INSERT INTO VSV (IDVARIABLE, COMPANIA, USUARIO, DESCRIPCION, TIPO, DEFECTO, VALOR) VALUES ('" +
+                  key + "', '01', 'DEMO', 'Variable', 'Alfanumerica', '', '" + value + "')");
+  }
 }
 
 void ClearBatch(Connection& conn) {
@@ -159,20 +190,23 @@ double FactorRun(Clerk& clerk, Connection& conn, size_t employees) {
   return employees / seconds;
 }
 
-// The N run from 15 days of salary, from the window with the trace off.
-double DaysRun(Clerk& clerk, Connection& conn, size_t employees) {
+// A run from the window with the trace off: `typed` goes into the window's
+// fields, then "Aceptar" runs it. Rows per second.
+double WindowRun(Clerk& clerk, Connection& conn, size_t employees, const std::string& name,
+                 const std::vector<std::pair<std::string_view, std::string>>& typed) {
   Module& m = *clerk.module;
   m.ZEB.PROCESO_WEB = "koru";
   m.procedures().Start(m.session(), std::string(kWinNvCritProcedure));
   if (!clerk.screen->Settle()) Fail("the window did not open");
-  if (clerk.screen->Type(std::string(kWinNvCritDays), "15") != "") Fail("days not typed");
+  for (const auto& [label, text] : typed)
+    if (clerk.screen->Type(std::string(label), text) != "") Fail(std::string(label) + " not typed");
   auto start = Clock::now();
   clerk.screen->Press(std::string(kWinNvCritAccept));
   double seconds = Ms(Clock::now() - start) / 1000;
   while (auto box = clerk.screen->PendingMessage()) clerk.screen->Answer(kButtonOk);
   clerk.screen->Settle();
   if (Rows(conn) != static_cast<long>(employees))
-    Fail("the N run wrote " + std::to_string(Rows(conn)) + " rows");
+    Fail("the " + name + " run wrote " + std::to_string(Rows(conn)) + " rows");
   return employees / seconds;
 }
 
@@ -180,16 +214,22 @@ void Measure(const BenchDatabase& db, const std::filesystem::path& work, size_t 
   auto conn = db.Connect();
   Populate(*conn, employees);
   Clerk clerk = SignIn(db.location(), work);
-  std::vector<double> floor, factor, days;
+  std::vector<double> floor, factor, days, profit;
   for (int r = 0; r < runs; ++r) {
     ClearBatch(*conn);
     floor.push_back(Floor(*conn, employees));
     ClearBatch(*conn);
     factor.push_back(FactorRun(clerk, *conn, employees));
     ClearBatch(*conn);
-    days.push_back(DaysRun(clerk, *conn, employees));
+    // N from 15 days of salary.
+    days.push_back(WindowRun(clerk, *conn, employees, "N", {{kWinNvCritDays, "15"}}));
+    ClearBatch(*conn);
+    // U, profit sharing of 1,000,000.
+    profit.push_back(
+        WindowRun(clerk, *conn, employees, "U", {{kWinNvCritType, "U"}, {kWinNvCritValue, "1000000"}}));
   }
   double f = Median(factor) / Median(floor), n = Median(days) / Median(floor);
+  double u = Median(profit) / Median(floor);
   std::printf("%-10s %7zu employees  floor %8.0f rows/s\n", db.engine().c_str(), employees, Median(floor));
   std::printf("%-10s F unattended, trace on   %8.0f rows/s  %5.0f %%  (target %3.0f %%)  %s\n",
               db.engine().c_str(), Median(factor), f * 100, kFactorTarget * 100,
@@ -197,6 +237,9 @@ void Measure(const BenchDatabase& db, const std::filesystem::path& work, size_t 
   std::printf("%-10s N days, window, trace off %8.0f rows/s  %5.0f %%  (target %3.0f %%)  %s\n",
               db.engine().c_str(), Median(days), n * 100, kDaysTarget * 100,
               n >= kDaysTarget ? "PASS" : "MISS");
+  std::printf("%-10s U profit sharing, window %8.0f rows/s  %5.0f %%  (target %3.0f %%)  %s\n",
+              db.engine().c_str(), Median(profit), u * 100, kProfitTarget * 100,
+              u >= kProfitTarget ? "PASS" : "MISS");
 }
 
 }  // namespace

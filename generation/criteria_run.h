@@ -49,6 +49,10 @@ struct CriteriaInputs {
   std::string agrup_horas;  // LOC:AGRUP_HORAS, the grouping of paid hours
   double horas_fijo = 192;  // LOC:HORASFIJO
   std::string archivo;      // LOC:ARCHIVO, the tip file's name
+
+  // Profit sharing (type U): Koru:TipAu, Koru:AgrupAU, Koru:TipCld,
+  // Koru:AgrupAC and Koru:VarEMV as the window read them.
+  std::string tipau, agrupau, tipcld = "C", agrupac, varemv = "Koru:Depen";
 };
 
 enum class CriteriaOutcome {
@@ -101,6 +105,10 @@ class CriteriaRun {
   // The special tip (E): its routines live in TipDistribution.
   void SpecialTip();
   friend class TipDistribution;
+  // Profit sharing (type U): its concepts, then CARGAEMPACU and the export
+  // of the step, which works on the run's state.
+  void ProfitSharing();
+  friend class ProfitSharingStep;
   CriteriaOutcome Publish();
 
   // A message on the desktop (caption, question icon), the log line

@@ -525,6 +525,11 @@ class CriteriaWindow : public SecuredWindow {
     in.remision = loc_.REMISION.value();
     in.cpt_val_nvn = loc_.CPTVALNVN.value();
     in.tipcal = loc_.TIPCAL.value();
+    in.tipau = loc_.TIPAU.value();
+    in.agrupau = loc_.AGRUPAU.value();
+    in.tipcld = loc_.TIPCLD.value();
+    in.agrupac = loc_.AGRUPAC.value();
+    in.varemv = loc_.VAREMV.value();
     in.solo_periodos_abiertos = loc_.SOLOPRDABIERTOS.value();
     in.cpto_prop = Clip(loc_.CPTO_PROP.value());
     in.div_propinas = loc_.DIVPROPINAS.value();

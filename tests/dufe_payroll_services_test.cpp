@@ -222,6 +222,14 @@ TEST_F(GroupingBaseTest, AccumulatedAmountSumsThePeriodsEndingInTheRange) {
                  Case{"Ag", "E1", "01", D(2023, 1, 31), D(2023, 1, 1), 0}}) {
     SCOPED_TRACE(std::string(c.grouping) + " " + c.clase + " " + IsoDate(c.from));
     EXPECT_EQ(O_SALPRO(*conn, c.grouping, c.employee, "N", c.clase, c.from, c.to, status), c.amount);
+    // The reader of a whole payroll answers the same, for ranges inside the
+    // one it read and (asking the service) outside it.
+    for (int32_t read_to : {D(2023, 12, 31), D(2023, 1, 20)}) {
+      AccumulatedAmountReader reader(*conn, c.grouping, "N", "01", D(2023, 1, 1), read_to);
+      EXPECT_EQ(reader.Read(c.employee, "N", c.clase, c.from, c.to, status), c.amount);
+      EXPECT_EQ(reader.Read("E2", "N", "01", D(2023, 1, 1), D(2023, 1, 31), status),
+                std::string(c.grouping) == "Ag" ? 999 : 0);
+    }
   }
 }
 
