@@ -524,6 +524,8 @@
       send({ type: "answer", thread: m.thread, button: name });
       const back = activeWindow();
       if (back && !state.messages.size) focusWindow(back);
+      // The refusal of the first window answered, an empty desktop says why.
+      if (!back && state.opened === 0 && !state.messages.size) showEmptyNote(NO_RIGHTS);
     };
     for (const name of m.buttons || ["OK"]) {
       const b = el("button", name === m.default ? "primary" : "", BUTTON_TEXT[name] || name);

@@ -211,6 +211,9 @@ test("a clerk without rights is told so in a line, not shown an empty desktop", 
   await withClerk({ prepare }, async (clerk) => {
     const page = clerk.page;
     await signIn(clerk);
+    const refusal = page.locator(".msgbox", { hasText: "no tiene derechos para" });
+    await refusal.waitFor();
+    await refusal.locator("button", { hasText: /^(OK|Aceptar)$/ }).click();
     await page.locator("#empty-note", { hasText: "No tiene derecho" }).waitFor();
     assert.equal(await page.locator("#area section.win").count(), 0);
   });
