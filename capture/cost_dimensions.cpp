@@ -46,7 +46,12 @@ DimensionControls ControlsOf(DimensionWindow window, const DimensionKind& kind) 
 
 std::string KindKey(std::string_view kind) { return Upper(Clip(kind)); }
 
-bool SameKind(std::string_view a, std::string_view b) { return KindKey(a) == KindKey(b); }
+bool SameKind(std::string_view a, std::string_view b) {
+  a = TrimTrailing(a);
+  b = TrimTrailing(b);
+  // Upper keeps the length in bytes: kinds of other lengths differ.
+  return a.size() == b.size() && Upper(a) == Upper(b);
+}
 
 const DimensionKind* FindDimensionKind(std::string_view kind) {
   for (const DimensionKind& k : kDimensionKinds)
