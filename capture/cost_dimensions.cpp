@@ -1,5 +1,8 @@
 #include "capture/cost_dimensions.h"
 
+#include <algorithm>
+#include <array>
+#include <map>
 #include <vector>
 
 #include "frame/module.h"
@@ -41,7 +44,14 @@ DimensionControls ControlsOf(DimensionWindow window, const DimensionKind& kind) 
   return {std::string(entry) + std::string(kPromptSuffix), std::string(entry), std::string(button)};
 }
 
-bool SameKind(std::string_view a, std::string_view b) { return Upper(Clip(a)) == Upper(Clip(b)); }
+std::string KindKey(std::string_view kind) { return Upper(Clip(kind)); }
+
+bool SameKind(std::string_view a, std::string_view b) {
+  a = TrimTrailing(a);
+  b = TrimTrailing(b);
+  // Upper keeps the length in bytes: kinds of other lengths differ.
+  return a.size() == b.size() && Upper(a) == Upper(b);
+}
 
 const DimensionKind* FindDimensionKind(std::string_view kind) {
   for (const DimensionKind& k : kDimensionKinds)
@@ -153,7 +163,7 @@ void CostDimensions::PREPARA_ESTRUCTURAS() {
   window_.Display();
 }
 
-void CostDimensions::LoadCompanyPairs(model::QDTUP& pair, Queue& pairs) {
+void CostDimensions::LoadCompanyPairs(model::QDTUP& pair, std::vector<PairTexts>& pairs) {
   ErrorStatus status;
   ForEachRow(
       tables_->conn,
@@ -165,7 +175,8 @@ void CostDimensions::LoadCompanyPairs(model::QDTUP& pair, Queue& pairs) {
         pair.CODIGOPAPA = ValueToText(row.Column(1));
         pair.INDICEHIJO = ValueToText(row.Column(2));
         pair.CODIGOHIJO = ValueToText(row.Column(3));
-        pairs.Add();
+        pairs.push_back(PairTexts{pair.INDICEPAPA.value(), pair.CODIGOPAPA.value(), pair.INDICEHIJO.value(),
+                                  pair.CODIGOHIJO.value()});
       },
       status);
 }
@@ -188,55 +199,82 @@ void CostDimensions::CARGA_LQCL() {
 
 void CostDimensions::CARGA_QLDTUP() {
   // The suite's pairs; when nothing filled them, the company's own.
-  model::QDTUP company_pair;
-  Queue company_pairs{company_pair};
-  Queue* source = &module_.QDTUP;
-  model::QDTUP* source_pair = &module_.QDTUP_BUFFER;
-  if (source->Records() == 0 && tables_) {
-    LoadCompanyPairs(company_pair, company_pairs);
-    source = &company_pairs;
-    source_pair = &company_pair;
-  }
-  Queue& pairs = *source;
-  model::QDTUP& pair = *source_pair;
-  model::QLDTUP& row = qldtup_buffer_;
-  for (size_t i = 1; i <= pairs.Records(); ++i) {
-    pairs.Get(i);
-    std::string parent_kind = Utf8Prefix(Clip(pair.INDICEPAPA.value()), kPairTextWidth);
-    std::string parent_code = Utf8Prefix(Clip(pair.CODIGOPAPA.value()), kPairTextWidth);
-    std::string child_kind = Utf8Prefix(Clip(pair.INDICEHIJO.value()), kPairTextWidth);
-    bool found = false;
-    for (size_t j = 1; j <= qldtup_.Records() && !found; ++j) {
-      qldtup_.Get(j);
-      found = SameKind(row.INDICEPAPA.value(), parent_kind) &&
-              SameKind(row.CODIGOPAPA.value(), parent_code) && SameKind(row.INDICEHIJO.value(), child_kind);
+  std::vector<PairTexts> pairs;
+  if (module_.QDTUP.Records() == 0 && tables_) {
+    model::QDTUP company_pair;
+    LoadCompanyPairs(company_pair, pairs);
+  } else {
+    model::QDTUP& pair = module_.QDTUP_BUFFER;
+    for (size_t i = 1; i <= module_.QDTUP.Records(); ++i) {
+      module_.QDTUP.Get(i);
+      pairs.push_back(PairTexts{pair.INDICEPAPA.value(), pair.CODIGOPAPA.value(), pair.INDICEHIJO.value(),
+                                pair.CODIGOHIJO.value()});
     }
-    if (found) {
+  }
+  // The first dimension row of each kind, as FindRow finds it, and its
+  // column; read from the rows as stored, without moving the queue.
+  const auto& lqcl_fields = lqcl_buffer_.fields();
+  const auto index_of = [&](const Field& field) {
+    return static_cast<size_t>(std::find(lqcl_fields.begin(), lqcl_fields.end(), &field) -
+                               lqcl_fields.begin());
+  };
+  const size_t kind_index = index_of(lqcl_buffer_.CLASIFICA), column_index = index_of(lqcl_buffer_.CAMPO);
+  std::map<std::string, size_t> dimension_rows;
+  std::map<std::string, std::string> parent_columns;
+  for (size_t j = 1; j <= lqcl_.Records(); ++j) {
+    const std::vector<Value>& stored = lqcl_.RowValues(j);
+    std::string kind = KindKey(ValueToText(stored.at(kind_index)));
+    if (dimension_rows.emplace(kind, j).second)
+      parent_columns.emplace(kind, OCHGCAMPO(Clip(ValueToText(stored.at(column_index))), ".", ":"));
+  }
+
+  // Each row's position by its parent kind, parent code and child kind as
+  // SameKind compares them: a repeated pair counts on the row it repeats,
+  // and marks its child's dimension as a child of the pair's parent kind
+  // (the last such pair names the parent).
+  using PairKey = std::array<std::string, 3>;
+  std::map<PairKey, size_t> positions;
+  std::map<size_t, std::string> child_dimensions;
+  model::QLDTUP& row = qldtup_buffer_;
+  for (const PairTexts& pair : pairs) {
+    std::string parent_kind = Utf8Prefix(Clip(pair.parent_kind), kPairTextWidth);
+    std::string parent_code = Utf8Prefix(Clip(pair.parent_code), kPairTextWidth);
+    std::string child_kind = Utf8Prefix(Clip(pair.child_kind), kPairTextWidth);
+    auto found = positions.find(PairKey{KindKey(parent_kind), KindKey(parent_code), KindKey(child_kind)});
+    if (found != positions.end()) {
+      qldtup_.Get(found->second);
       row.NRO = row.NRO.value() + 1;
       qldtup_.Put();
-      if (FindRow(lqcl_, lqcl_buffer_.CLASIFICA, child_kind)) {
-        lqcl_buffer_.ES_HIJO = 1;
-        lqcl_buffer_.INDICEPAPA = parent_kind;
-        lqcl_.Put();
-      }
-    } else {
-      row.Clear();
-      row.INDICEPAPA = parent_kind;
-      row.CODIGOPAPA = parent_code;
-      row.INDICEHIJO = child_kind;
-      row.CODIGOHIJO = Clip(pair.CODIGOHIJO.value());
-      row.NRO = 1;
-      row.CAMPO_INDICEPAPA = "";
-      qldtup_.Add();
+      auto child = dimension_rows.find(KindKey(child_kind));
+      if (child != dimension_rows.end()) child_dimensions[child->second] = parent_kind;
+      continue;
     }
+    row.Clear();
+    row.INDICEPAPA = parent_kind;
+    row.CODIGOPAPA = parent_code;
+    row.INDICEHIJO = child_kind;
+    row.CODIGOHIJO = Clip(pair.child_code);
+    row.NRO = 1;
+    auto column = parent_columns.find(KindKey(row.INDICEPAPA.value()));
+    row.CAMPO_INDICEPAPA = column != parent_columns.end() ? column->second : "";
+    qldtup_.Add();
+    positions.emplace(PairKey{KindKey(row.INDICEPAPA.value()), KindKey(row.CODIGOPAPA.value()),
+                              KindKey(row.INDICEHIJO.value())},
+                      qldtup_.Records());
   }
-  for (size_t j = 1; j <= qldtup_.Records(); ++j) {
-    qldtup_.Get(j);
-    if (FindRow(lqcl_, lqcl_buffer_.CLASIFICA, row.INDICEPAPA.value())) {
-      row.CAMPO_INDICEPAPA = OCHGCAMPO(Clip(lqcl_buffer_.CAMPO.value()), ".", ":");
-      qldtup_.Put();
-    }
+  for (const auto& [position, parent_kind] : child_dimensions) {
+    lqcl_.Get(position);
+    lqcl_buffer_.ES_HIJO = 1;
+    lqcl_buffer_.INDICEPAPA = parent_kind;
+    lqcl_.Put();
   }
+  // Both queues are left on the rows a pass over the pairs ends on: the
+  // last pair row, and the dimension row of its parent kind (the last
+  // dimension row when there is none).
+  if (qldtup_.Records() == 0) return;
+  qldtup_.Get(qldtup_.Records());
+  auto parent = dimension_rows.find(KindKey(row.INDICEPAPA.value()));
+  if (lqcl_.Records() > 0) lqcl_.Get(parent != dimension_rows.end() ? parent->second : lqcl_.Records());
 }
 
 void CostDimensions::MUESTRA_ESTRUCTURA() {

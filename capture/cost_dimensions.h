@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "model/lqcl.h"
 #include "model/nvn.h"
@@ -83,6 +84,8 @@ DimensionControls ControlsOf(DimensionWindow window, const DimensionKind& kind);
 
 // Kind names are equal without regard to letter case and trailing blanks.
 bool SameKind(std::string_view a, std::string_view b);
+// The form of a kind name that SameKind compares: upper case, no trailing blanks.
+std::string KindKey(std::string_view kind);
 // One of the fourteen kinds by name (as SameKind); nullptr for any other,
 // the trade included.
 const DimensionKind* FindDimensionKind(std::string_view kind);
@@ -202,7 +205,10 @@ class CostDimensions {
   bool IsInsert() const;
   // The company's parent/child pairs from DTUP, for when the suite's queue
   // of them is empty.
-  void LoadCompanyPairs(model::QDTUP& pair, Queue& pairs);
+  struct PairTexts {
+    std::string parent_kind, parent_code, child_kind, child_code;
+  };
+  void LoadCompanyPairs(model::QDTUP& pair, std::vector<PairTexts>& pairs);
   void Show(const DimensionKind& kind);
   // The value lists' buffers primed at the current dimension (tables open):
   // DTX at the company's value, DTS at the structure's value, DTUP at the

@@ -482,8 +482,8 @@ int FastEntryWindow::Init() {
   if (AgreementsOne()) ShowControls(kAgreementGroup, true);
 
   VER_TABLAS_GENERALES();
+  // PREPARA_ESTRUCTURAS ends with the window displayed.
   dimensions_->PREPARA_ESTRUCTURAS();
-  w.Display();
   ApplyControlSecurity();
   SetUpList();
   FILTRO_NVN();

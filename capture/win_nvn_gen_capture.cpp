@@ -660,7 +660,8 @@ void FastEntryWindow::VER_TABLAS_GENERALES() {
 
 void FastEntryWindow::LLAVE_PERIODO() {
   SetNoveltyPeriod(tables_->nvn.buffer(), glo());
-  window().Display();
+  // A window not open yet shows the key when it opens.
+  if (window().is_open()) window().Display();
 }
 
 void FastEntryWindow::VER_BOTONES() {

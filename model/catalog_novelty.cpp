@@ -20,24 +20,8 @@
 
 namespace koru::model {
 
-void AddNoveltyAndEmployeeTables(std::vector<std::unique_ptr<Record>>& out) {
-  out.push_back(std::make_unique<NVN>());
-  out.push_back(std::make_unique<EMP>());
-  out.push_back(std::make_unique<EMPV>());
-  out.push_back(std::make_unique<EMPZ>());
-  out.push_back(std::make_unique<EMV>());
-  out.push_back(std::make_unique<EMPH>());
-  out.push_back(std::make_unique<EMPM>());
-  out.push_back(std::make_unique<EMPP>());
-  out.push_back(std::make_unique<EMPB>());
-  out.push_back(std::make_unique<EMPC>());
-  out.push_back(std::make_unique<HSL>());
-  out.push_back(std::make_unique<INE>());
-  out.push_back(std::make_unique<VAC>());
-  out.push_back(std::make_unique<TVA>());
-  out.push_back(std::make_unique<TRV>());
-  out.push_back(std::make_unique<CPT>());
-  out.push_back(std::make_unique<CPTV>());
+void AddNoveltyAndEmployeeTables(std::vector<TableMaker>& out) {
+  AddMakers<NVN, EMP, EMPV, EMPZ, EMV, EMPH, EMPM, EMPP, EMPB, EMPC, HSL, INE, VAC, TVA, TRV, CPT, CPTV>(out);
 }
 
 }  // namespace koru::model

@@ -26,33 +26,17 @@
 
 namespace koru::model {
 
-void AddPayrollAndStructureTables(std::vector<std::unique_ptr<Record>>& out) {
+void AddPayrollAndStructureTables(std::vector<TableMaker>& out) {
   // Payroll context: types, classes, payrolls, periods, batches, agreements.
-  out.push_back(std::make_unique<TNM>());
-  out.push_back(std::make_unique<CNM>());
-  out.push_back(std::make_unique<NOM>());
-  out.push_back(std::make_unique<CPR>());
-  out.push_back(std::make_unique<ENV>());
-  out.push_back(std::make_unique<CNV>());
+  AddMakers<TNM, CNM, NOM, CPR, ENV, CNV>(out);
   // Batch control and numbering.
-  out.push_back(std::make_unique<TEV>());
-  out.push_back(std::make_unique<CNS>());
+  AddMakers<TEV, CNS>(out);
   // Variables: user, system and per concept.
-  out.push_back(std::make_unique<VSV>());
-  out.push_back(std::make_unique<VSY>());
-  out.push_back(std::make_unique<CVR>());
+  AddMakers<VSV, VSY, CVR>(out);
   // Structures and transfers.
-  out.push_back(std::make_unique<DTR>());
-  out.push_back(std::make_unique<DTS>());
-  out.push_back(std::make_unique<DTX>());
-  out.push_back(std::make_unique<DTUP>());
-  out.push_back(std::make_unique<TRC>());
-  out.push_back(std::make_unique<TMT>());
-  out.push_back(std::make_unique<DTRV>());
+  AddMakers<DTR, DTS, DTX, DTUP, TRC, TMT, DTRV>(out);
   // Concept groupings, liquidated movement and the pass-through work table.
-  out.push_back(std::make_unique<CAD>());
-  out.push_back(std::make_unique<MLQ>());
-  out.push_back(std::make_unique<WDUM>());
+  AddMakers<CAD, MLQ, WDUM>(out);
 }
 
 }  // namespace koru::model

@@ -37,31 +37,22 @@
 
 namespace koru::model {
 
-namespace {
-
-template <typename... Tables>
-void Add(std::vector<std::unique_ptr<Record>>& out) {
-  (out.push_back(std::make_unique<Tables>()), ...);
-}
-
-}  // namespace
-
-void AddReferenceTables(std::vector<std::unique_ptr<Record>>& out) {
+void AddReferenceTables(std::vector<TableMaker>& out) {
   // Code tables behind the novelty's classification fields.
-  Add<OFI, TUR, REL, RSI, CTB, ARE, CCO, DPT>(out);
+  AddMakers<OFI, TUR, REL, RSI, CTB, ARE, CCO, DPT>(out);
   // General tables and their values; currencies and their rates.
-  Add<PLT, WAD, MND, MNDC>(out);
+  AddMakers<PLT, WAD, MND, MNDC>(out);
   // Balances a novelty can belong to: loans and instalments, savings, aids.
-  Add<MSP, LIB, AHE, CHE, AXE, AXT>(out);
+  AddMakers<MSP, LIB, AHE, CHE, AXE, AXT>(out);
   // Associations and employee groupings; concept-grouping headers.
-  Add<ASO, ASCP, ASE, AGR, AGD, OGR, AGC>(out);
+  AddMakers<ASO, ASCP, ASE, AGR, AGD, OGR, AGC>(out);
   // Tip distributions, accumulations and final settlements.
-  Add<DNOM, DNOX, ACU, LQE, LQD>(out);
+  AddMakers<DNOM, DNOX, ACU, LQE, LQD>(out);
   // Tables the windows open without reading their fields.
-  Add<PTUD, PTLQ, VMSP>(out);
+  AddMakers<PTUD, PTLQ, VMSP>(out);
   // The liquidation services' settings: each entity's classification
   // criteria and the users' self-service rules.
-  Add<CLE, ASV>(out);
+  AddMakers<CLE, ASV>(out);
 }
 
 }  // namespace koru::model

@@ -9,14 +9,6 @@
 
 namespace koru::model {
 
-void AddSuiteTables(std::vector<std::unique_ptr<Record>>& out) {
-  out.push_back(std::make_unique<ZUS>());
-  out.push_back(std::make_unique<ZDE>());
-  out.push_back(std::make_unique<ZSP>());
-  out.push_back(std::make_unique<ZSC>());
-  out.push_back(std::make_unique<ZFL>());
-  out.push_back(std::make_unique<ZLG>());
-  out.push_back(std::make_unique<ZAT>());
-}
+void AddSuiteTables(std::vector<TableMaker>& out) { AddMakers<ZUS, ZDE, ZSP, ZSC, ZFL, ZLG, ZAT>(out); }
 
 }  // namespace koru::model

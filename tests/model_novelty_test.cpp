@@ -17,11 +17,7 @@
 namespace koru::model {
 namespace {
 
-std::vector<std::unique_ptr<Record>> NoveltyTables() {
-  std::vector<std::unique_ptr<Record>> out;
-  AddNoveltyAndEmployeeTables(out);
-  return out;
-}
+std::vector<std::unique_ptr<Record>> NoveltyTables() { return MakeGroup(&AddNoveltyAndEmployeeTables); }
 
 std::vector<std::string> FieldNames(const Record& r) {
   std::vector<std::string> names;

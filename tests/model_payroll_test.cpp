@@ -17,11 +17,7 @@
 namespace koru::model {
 namespace {
 
-std::vector<std::unique_ptr<Record>> PayrollTables() {
-  std::vector<std::unique_ptr<Record>> out;
-  AddPayrollAndStructureTables(out);
-  return out;
-}
+std::vector<std::unique_ptr<Record>> PayrollTables() { return MakeGroup(&AddPayrollAndStructureTables); }
 
 struct Column {
   const char* name;

@@ -14,11 +14,7 @@
 namespace koru::model {
 namespace {
 
-std::vector<std::unique_ptr<Record>> ReferenceTables() {
-  std::vector<std::unique_ptr<Record>> out;
-  AddReferenceTables(out);
-  return out;
-}
+std::vector<std::unique_ptr<Record>> ReferenceTables() { return MakeGroup(&AddReferenceTables); }
 
 // "NAME TYPE(width)" for every field, in record order.
 std::vector<std::string> Layout(const Record& r) {

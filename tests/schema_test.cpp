@@ -8,6 +8,7 @@
 #include "fixtures/test_database.h"
 #include "host/lib/schema_setup.h"
 #include "model/catalog.h"
+#include "platform/runtime/strings.h"
 
 namespace koru {
 namespace {
@@ -46,6 +47,17 @@ TEST(SchemaTest, TableNamesAreDistinct) {
     EXPECT_TRUE(names.insert(record->table()).second) << record->table();
   EXPECT_NE(model::NewTableRecord("nvn"), nullptr);
   EXPECT_EQ(model::NewTableRecord("NOPE"), nullptr);
+}
+
+// One buffer made by name is the same table as the catalogue's, whatever the
+// letter case and wherever the table stands in the catalogue.
+TEST(SchemaTest, OneTableIsMadeByItsName) {
+  for (const auto& record : model::NewTableRecords()) {
+    std::unique_ptr<Record> made = model::NewTableRecord(Lower(record->table()));
+    ASSERT_NE(made, nullptr) << record->table();
+    EXPECT_EQ(made->table(), record->table());
+    EXPECT_EQ(made->fields().size(), record->fields().size()) << record->table();
+  }
 }
 
 }  // namespace

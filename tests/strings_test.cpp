@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <string_view>
 #include <utility>
 
 namespace koru {
@@ -13,6 +15,25 @@ TEST(StringsTest, CaseAndClipWorkOnSpanishText) {
   EXPECT_EQ(Upper("€ 5"), "€ 5");  // characters outside Latin-1 pass unchanged
   EXPECT_EQ(Clip("Núñez   "), "Núñez");
   EXPECT_EQ(Clip("   "), "");
+}
+
+// One character to trim and a set of them trim alike, at either end.
+TEST(StringsTest, TrimTakesOneCharacterOrASet) {
+  struct Case {
+    std::string_view text, chars, leading, trailing;
+  } const cases[] = {
+      {"  ab  ", " ", "ab  ", "  ab"},
+      {"      ", " ", "", ""},
+      {"", " ", "", ""},
+      {"xxabx", "x", "abx", "xxab"},
+      {" \t a b\t ", " \t", "a b\t ", " \t a b"},
+      {"ab", " \t", "ab", "ab"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.text) + "|" + std::string(c.chars));
+    EXPECT_EQ(TrimLeading(c.text, c.chars), c.leading);
+    EXPECT_EQ(TrimTrailing(c.text, c.chars), c.trailing);
+  }
 }
 
 TEST(StringsTest, PositionsCountCharacters) {

@@ -7,7 +7,10 @@
 #include <cstdlib>
 #include <future>
 #include <stdexcept>
+#include <string>
+#include <string_view>
 #include <thread>
+#include <vector>
 
 #include "fixtures/session_fixture.h"
 #include "platform/classlib/window_manager.h"
@@ -311,6 +314,29 @@ TEST_F(WindowRuntimeTest, EndedThreadsAreJoinedAsTheyEnd) {
   EXPECT_EQ(session_->ThreadCount(), 0u);
   // Numbers keep counting: a thread that ended is never confused with a new one.
   EXPECT_EQ(Open("Test:Quick"), 22);
+}
+
+// A label is found whatever the letter case of its ASCII letters; other
+// characters compare exactly, and a repeated label finds its first control.
+TEST(WindowLabelsTest, ALabelFindsItsFirstControlWhateverTheCase) {
+  ProcedureTable procedures;
+  std::vector<std::string> found;
+  procedures.Register("Test:Labels", [&](ThreadContext& thread, const ProcedureArgs&) {
+    Window w(thread, "Etiquetas");
+    w.Add(ControlKind::kEntry, "?LOC:AÑO");
+    w.Add(ControlKind::kButton, "?Button10");
+    w.Add(ControlKind::kButton, "?BUTTON10");
+    w.Add(ControlKind::kButton, "?Button10:2");
+    for (std::string_view label : {"?loc:aÑo", "?loc:año", "?button10", "?Button10:2", "?Button1", ""}) {
+      const Control* c = w.Find(label);
+      found.push_back(c ? std::to_string(c->id()) : "-");
+    }
+  });
+  Session session(nullptr, nullptr);
+  session.SetProcedures(&procedures);
+  procedures.Start(session, "Test:Labels");
+  ASSERT_TRUE(session.WaitIdle(5000));
+  EXPECT_EQ(found, (std::vector<std::string>{"1", "-", "2", "4", "-", "-"}));
 }
 
 TEST(UnattendedSessionTest, AProcedureThatThrowsBecomesALogLine) {

@@ -3,6 +3,9 @@
 #include <cmath>
 #include <limits>
 #include <stdexcept>
+#include <string>
+#include <string_view>
+#include <variant>
 
 #include "platform/runtime/dates.h"
 
@@ -75,15 +78,26 @@ size_t Utf8Length(std::string_view text) {
   return n;
 }
 
-std::string Utf8Prefix(std::string_view text, size_t count) {
+namespace {
+
+// The first `count` characters of `text`, as a view of it; a text no longer
+// in bytes than `count` is all kept without counting.
+std::string_view Utf8PrefixView(std::string_view text, size_t count) {
+  if (text.size() <= count) return text;
   size_t seen = 0;
   for (size_t i = 0; i < text.size(); ++i) {
     if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) {
-      if (seen == count) return std::string(text.substr(0, i));
+      if (seen == count) return text.substr(0, i);
       ++seen;
     }
   }
-  return std::string(text);
+  return text;
+}
+
+}  // namespace
+
+std::string Utf8Prefix(std::string_view text, size_t count) {
+  return std::string(Utf8PrefixView(text, count));
 }
 
 Field::Field(FieldGroup* owner, std::string_view name, FieldType type, int size, int scale)
@@ -105,7 +119,8 @@ CStringField::CStringField(FieldGroup* owner, std::string_view name, int size)
     : Field(owner, name, FieldType::kCString, size) {}
 
 CStringField& CStringField::operator=(std::string_view text) {
-  value_ = Utf8Prefix(text, size() > 0 ? static_cast<size_t>(size() - 1) : 0);
+  // Assigned into the buffer the field already has: no allocation per row read.
+  value_.assign(Utf8PrefixView(text, size() > 0 ? static_cast<size_t>(size() - 1) : 0));
   Touch();
   return *this;
 }
@@ -125,6 +140,10 @@ Value CStringField::ToValue() const { return is_null() ? Value{} : Value{value_}
 
 void CStringField::FromValue(const Value& v) {
   if (IsNull(v)) return Clear();
+  if (const auto* text = std::get_if<std::string>(&v)) {
+    *this = std::string_view(*text);
+    return;
+  }
   *this = ValueToText(v);
 }
 
@@ -134,7 +153,7 @@ StringField::StringField(FieldGroup* owner, std::string_view name, int size)
     : Field(owner, name, FieldType::kString, size), value_(static_cast<size_t>(size), ' ') {}
 
 StringField& StringField::operator=(std::string_view text) {
-  value_ = Utf8Prefix(text, static_cast<size_t>(size()));
+  value_.assign(Utf8PrefixView(text, static_cast<size_t>(size())));
   size_t have = Utf8Length(value_);
   if (have < static_cast<size_t>(size())) value_.append(static_cast<size_t>(size()) - have, ' ');
   Touch();
@@ -156,6 +175,10 @@ Value StringField::ToValue() const { return is_null() ? Value{} : Value{value_};
 
 void StringField::FromValue(const Value& v) {
   if (IsNull(v)) return Clear();
+  if (const auto* text = std::get_if<std::string>(&v)) {
+    *this = std::string_view(*text);
+    return;
+  }
   *this = ValueToText(v);
 }
 

@@ -73,21 +73,25 @@ bool IsValidUtf8(std::string_view text) {
   return true;
 }
 
+// One character to trim (the blank, nearly always) is compared directly
+// rather than searched for at every character of a padded field.
 std::string_view TrimLeading(std::string_view text, std::string_view chars) {
   size_t i = 0;
-  while (i < text.size() && chars.find(text[i]) != std::string_view::npos) ++i;
+  if (chars.size() == 1) {
+    while (i < text.size() && text[i] == chars[0]) ++i;
+  } else {
+    while (i < text.size() && chars.find(text[i]) != std::string_view::npos) ++i;
+  }
   return text.substr(i);
 }
 
 std::string_view TrimTrailing(std::string_view text, std::string_view chars) {
   size_t n = text.size();
-  // One character (the blank of Clip) is compared directly: wide padded
-  // fields are clipped all the time.
   if (chars.size() == 1) {
     while (n > 0 && text[n - 1] == chars[0]) --n;
-    return text.substr(0, n);
+  } else {
+    while (n > 0 && chars.find(text[n - 1]) != std::string_view::npos) --n;
   }
-  while (n > 0 && chars.find(text[n - 1]) != std::string_view::npos) --n;
   return text.substr(0, n);
 }
 

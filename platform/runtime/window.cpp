@@ -1,7 +1,5 @@
 #include "platform/runtime/window.h"
 
-#include <strings.h>
-
 #include <stdexcept>
 
 #include "platform/runtime/session.h"
@@ -15,17 +13,27 @@ Window::~Window() {
   if (open_) Close();
 }
 
+namespace {
+
+std::string LabelKey(std::string_view label) {
+  std::string key(label);
+  for (char& c : key)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return key;
+}
+
+}  // namespace
+
 Control& Window::Add(ControlKind kind, std::string label, int parent) {
   int id = static_cast<int>(controls_.size()) + 1;
+  by_label_.emplace(LabelKey(label), id);
   controls_.push_back(std::make_unique<Control>(id, kind, std::move(label), parent));
   return *controls_.back();
 }
 
 Control* Window::Find(std::string_view label) const {
-  for (const auto& c : controls_)
-    if (c->label().size() == label.size() && strncasecmp(c->label().data(), label.data(), label.size()) == 0)
-      return c.get();
-  return nullptr;
+  auto it = by_label_.find(LabelKey(label));
+  return it == by_label_.end() ? nullptr : Get(it->second);
 }
 
 Control* Window::Get(int id) const {

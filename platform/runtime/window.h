@@ -11,6 +11,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/runtime/control.h"
@@ -104,6 +105,9 @@ class Window {
   ThreadContext& thread_;
   int id_;
   std::vector<std::unique_ptr<Control>> controls_;
+  // The first control of each label, by its label in ASCII lower case (as
+  // strncasecmp compares), so that Find does not scan every control.
+  std::unordered_map<std::string, int> by_label_;
   std::set<int> alerts_;
   std::deque<Event> events_;
   bool open_ = false;
