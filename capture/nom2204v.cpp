@@ -634,7 +634,7 @@ bool NoveltyReport::WriteOutputs(const std::vector<fs::path>& pages) {
     }
   }
   if (!WritePageCopies(pages)) return false;
-  // The spooled rows go when the preview closes.
+  // The spooled rows stay for the preview's export until it closes.
   ReportPreview preview(module_, thread_, pages, *export_rows_,
                         [this, &pages](ThreadContext&) { PrintPages(pages); });
   preview.Run();
