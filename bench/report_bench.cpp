@@ -4,7 +4,8 @@
 // files, stamping every page, and drawing the PDF. Then the novelty report
 // NOM2204V itself over as many novelties of one period, on SQLite (and on
 // the PostgreSQL of KORU_BENCH_PG), against the raw read of its statement,
-// and the memory its preview adds (the export rows, spooled to a file).
+// and the memory a run to the screen adds (the export rows, spooled to a
+// file; every run ends in the preview).
 //
 //   report_bench [rows] [--pdf]
 #include <fmt/format.h>
@@ -175,7 +176,8 @@ void Populate(Connection& conn, long rows) {
 }
 
 // The report over one payroll type through the scripted screen, to page
-// files or to the preview, which is closed once it shows; answers its time.
+// files or to the screen; the preview that ends every run is closed once it
+// shows. Answers the time up to the preview.
 double RunNoveltyReport(Module& module, ScriptedScreen& screen, const std::string& type,
                         std::string_view destination = "MetaFile") {
   module.GLO.FILTRADO = "TIPO_NOM = '" + type + "' AND CLASE_NOM = '01'";
@@ -188,8 +190,7 @@ double RunNoveltyReport(Module& module, ScriptedScreen& screen, const std::strin
       !screen.Type("?ZEB:TMPFILE", "T" + type).empty() || !screen.Press("?OK").empty())
     Fail("the device dialog did not answer");
   double ms = Ms(std::chrono::steady_clock::now() - start);
-  if (destination == kDestinationPreview && !screen.Press(report::kPreviewClose).empty())
-    Fail("the preview did not show");
+  if (!screen.Press(report::kPreviewClose).empty()) Fail("the preview did not show");
   return ms;
 }
 
@@ -230,7 +231,7 @@ void MeasureNoveltyReport(BenchDatabase& db, const fs::path& work, long rows, do
   double large = RunNoveltyReport(*module, screen, "98");
   long peak_large = PeakKib();
   // The preview keeps every printed row for its export: in a spool file,
-  // so it adds no more than the page files' run took.
+  // so the screen's run adds no more than the page files' run took.
   double preview = RunNoveltyReport(*module, screen, "98", kDestinationPreview);
   long peak_preview = PeakKib();
   auto conn = db.Connect();

@@ -245,6 +245,7 @@ class NoveltyReport {
   }
   std::string TextLine();
   bool WriteOutputs(const std::vector<fs::path>& pages);
+  bool WritePageCopies(const std::vector<fs::path>& pages);
   // Prints the run's stamped pages: their PDF, through Print.
   bool PrintPages(const std::vector<fs::path>& pages);
 
@@ -518,7 +519,7 @@ void NoveltyReport::PrintNovelty() {
     DimensionGroup(type);
   }
   descripcion_ = Sub(descripcion_, 1, kDescriptionWidth);
-  if (export_rows_) export_rows_->Add(ReportExportRow(campo_, descripcion_, nvn, apenmb_));
+  export_rows_->Add(ReportExportRow(campo_, descripcion_, nvn, apenmb_));
   if (Is(kDestinationFile)) {
     std::string line = TextLine();
     text_file_ << Utf8ToLatin1(line) << "\r\n";
@@ -569,8 +570,8 @@ uint8_t NoveltyReport::Generate() {
       return response::kCancelled;
     }
   }
-  if (Is(kDestinationPreview))
-    export_rows_ = std::make_unique<ExportSpool>(module_.work_folder(), kReportExportCells);
+  // Every run ends in the preview, whose "Exportacion" exports these rows.
+  export_rows_ = std::make_unique<ExportSpool>(module_.work_folder(), kReportExportCells);
   bool completed = true;
   std::string statement =
       std::string(kStatementStart) + Clip(glo.FILTRADO.value()) + " " + Clip(glo.ORDEN.value());
@@ -620,8 +621,9 @@ uint8_t NoveltyReport::Generate() {
   return completed ? response::kCompleted : response::kCancelled;
 }
 
-// Stamps the page numbers; for page files and e-mail copies the pages as
-// BASE001.wmf ... with the index file, then mails them.
+// Stamps the page numbers, makes the destination's outputs, then shows the
+// preview, from which "Imprimir" prints the pages as the run's printer
+// settings say. False, with no preview, when an output could not be made.
 bool NoveltyReport::WriteOutputs(const std::vector<fs::path>& pages) {
   long count = static_cast<long>(pages.size());
   for (long i = 0; i < count; ++i) {
@@ -631,19 +633,17 @@ bool NoveltyReport::WriteOutputs(const std::vector<fs::path>& pages) {
       return false;
     }
   }
-  // The print stream of the run is its PDF: "Disco" writes it to the file the
-  // dialog named, the printer prints it.
-  if (ToDisk() || Is(kDestinationPrinter)) return PrintPages(pages);
-  if (Is(kDestinationPreview)) {
-    // The preview shows the pages; the spooled rows go when it closes.
-    {
-      ReportPreview preview(module_, thread_, pages, *export_rows_,
-                            [this, &pages](ThreadContext&) { PrintPages(pages); });
-      preview.Run();
-    }
-    export_rows_.reset();
-    return true;
-  }
+  if (!WritePageCopies(pages)) return false;
+  // The spooled rows stay for the preview's export until it closes.
+  ReportPreview preview(module_, thread_, pages, *export_rows_,
+                        [this, &pages](ThreadContext&) { PrintPages(pages); });
+  preview.Run();
+  return true;
+}
+
+// For page files and e-mail: copies the pages as BASE001.wmf ... with the
+// index file, then mails them.
+bool NoveltyReport::WritePageCopies(const std::vector<fs::path>& pages) {
   if (!(Is(kDestinationPages) || Is(kDestinationMail)) || pages.empty()) return true;
   std::vector<std::string> names;
   std::error_code ec;

@@ -1,12 +1,13 @@
 // NOM2204V, the novelty report: the novelties of the period that the report
 // parameters select, in their order, grouped by the report type, with a
 // total per group and the running grand total in every page footer. The
-// output-device dialog chooses where it goes: the page files of the run, a
+// output-device dialog chooses what the run makes before its preview: a
 // comma-separated text file (".zut"), numbered copies of the pages with an
-// index file (".wqe"), e-mail of those pages, the run's PDF written to a
-// file ("Disco") or printed through CUPS where a printer is named, and for
-// the screen (or a printer that is not here) the PDF handed to the clerk's
-// browser. The logo is read only from the module's picture folder.
+// index file (".wqe"), e-mail of those pages. Every completed run then shows
+// the preview, whose "Imprimir" prints as the run's printer settings say:
+// for "Disco" the run's PDF into the file named, through CUPS where a
+// printer is named, otherwise the PDF handed to the clerk's browser. The
+// logo is read only from the module's picture folder.
 #pragma once
 
 #include <string_view>
@@ -27,13 +28,13 @@ inline constexpr std::string_view kReportLogoRefusedText =
     "El logo no está en la carpeta de imágenes; el informe sale sin logo: ";
 inline constexpr std::string_view kReportLogoUnreadableText =
     "No se puede leer el logo (se usa el del módulo): ";
-// The PDF that the screen and printer destinations hand to the clerk.
+// The PDF that "Imprimir" hands to the clerk when there is no printer here.
 inline constexpr std::string_view kReportPdfName = "nom2204v.pdf";
 
 // Runs the report on the caller's thread. GlobalResponse is completed when
 // the report ran to its end, cancelled otherwise (dialog cancelled, right
 // refused, Cancel pressed, a failed statement); only a completed run leaves
-// files behind.
+// files behind and shows the preview.
 void NOM2204V(Module& module, ThreadContext& thread);
 
 }  // namespace koru

@@ -1,6 +1,7 @@
 // The novelty report through the scripted screen: its groups and totals by
 // report type, the text file's lines, the page files and their index, the
-// page stamp, and no output after a cancelled dialog or a failed statement.
+// page stamp, the preview that ends every completed run and prints there,
+// and no output or preview after a cancelled dialog or a failed statement.
 #include "capture/nom2204v.h"
 
 #include <cairo.h>
@@ -63,8 +64,9 @@ class Nom2204vTest : public testing::ModuleFixture {
   }
 
   // Opens the report, answers the device dialog with `destination` and the
-  // output file `base`, and keeps the response.
+  // output file `base`, and keeps the response once the run ends.
   void RunReport(const std::string& destination, const std::string& base = "NOV") {
+    response_ = 0;
     module_->procedures().Register("Test:Report", [this](ThreadContext& t, const ProcedureArgs&) {
       module_->procedures().Call(t, std::string(kNom2204vProcedure));
       response_ = t.GlobalResponse;
@@ -74,6 +76,21 @@ class Nom2204vTest : public testing::ModuleFixture {
     ASSERT_EQ(screen_->Type("?ZEB:DESTINO", destination), "");
     ASSERT_EQ(screen_->Type("?ZEB:TMPFILE", base), "");
     ASSERT_EQ(screen_->Press("?OK"), "");
+  }
+  // The run's preview is the top window.
+  void ExpectPreview() {
+    ASSERT_NE(screen_->TopWindow(), nullptr);
+    ASSERT_EQ(screen_->TopWindow()->title, report::kPreviewTitle);
+  }
+  // Closes the run's preview, which ends the run.
+  void ClosePreview() {
+    ExpectPreview();
+    ASSERT_EQ(screen_->Press(report::kPreviewClose), "");
+  }
+  // Runs the report into its preview and closes it.
+  void RunThroughPreview(const std::string& destination, const std::string& base = "NOV") {
+    RunReport(destination, base);
+    ClosePreview();
   }
 
   // The rows of a page file as "text|text|..." by height on the page.
@@ -128,14 +145,14 @@ TEST_F(Nom2204vTest, EachReportTypeGroupsItsRowsWithTheirTotalsAndTheGrandTotal)
   for (const Case& c : cases) {
     module_->GLO.TIPO_INF = c.type;
     module_->GLO.ORDEN = c.order;
-    RunReport("MetaFile", std::string("T") + c.type);
+    RunThroughPreview("MetaFile", std::string("T") + c.type);
     EXPECT_EQ(response_, response::kCompleted) << c.type;
     EXPECT_EQ(Totals(folder_ / (std::string("T") + c.type + "001.wmf")), c.totals) << c.type;
   }
 }
 
 TEST_F(Nom2204vTest, TheTextFileHoldsOneLineOfTenFieldsPerNoveltyInPrintOrder) {
-  RunReport("archivo");
+  RunThroughPreview("archivo");
   EXPECT_EQ(response_, response::kCompleted);
   EXPECT_EQ(Slurp(folder_ / "NOV.zut"),
             "R1,PEREZ ANA,T1,1,1.5,10,,,C1,O1,\r\n"
@@ -150,14 +167,15 @@ TEST_F(Nom2204vTest, TheConditionReachesTheDatabaseAsComposedInItsOwnLetterCase)
       "VALOR) "
       "VALUES ('99', '01', '2026', '12', '01', '01', 'r1', 't1', 5, 1, 2)");
   module_->GLO.FILTRADO = "TIPO_NOM = '99' AND CLASE_NOM = '01' AND CONCEPTO = 't1'";
-  RunReport("Archivo");
+  RunThroughPreview("Archivo");
   EXPECT_EQ(Slurp(folder_ / "NOV.zut"), "r1, No ubicado,t1,5,1,2,,,,,\r\n");
 }
 
 TEST_F(Nom2204vTest, PageFilesAreNumberedStampedAndListedInTheIndex) {
   module_->GLO.SALTO = 1;  // a page per concept
   RunReport("MetaFile");
-  EXPECT_EQ(response_, response::kCompleted);
+  // The copies and the index are made before the preview shows.
+  ExpectPreview();
   EXPECT_EQ(Slurp(folder_ / "NOV.wqe"),
             std::string(kReportIndexFirstLine) + "\r\nNOV001.wmf\r\nNOV002.wmf\r\n");
   EXPECT_EQ(Rows(folder_ / "NOV001.wmf").front(), "EMPRESA DEMO|Informe de Novedades|Pagina 1 de 2");
@@ -165,6 +183,8 @@ TEST_F(Nom2204vTest, PageFilesAreNumberedStampedAndListedInTheIndex) {
   EXPECT_EQ(Totals(folder_ / "NOV002.wmf"),
             (std::vector<std::string>{"Total|BONO|4.0000|41.00", "Total General|7.5000|71.25"}));
   EXPECT_FALSE(fs::exists(folder_ / "NOV003.wmf"));
+  ClosePreview();
+  EXPECT_EQ(response_, response::kCompleted);
 }
 
 // The PDF the last file handed to the clerk is: one page per report page.
@@ -177,11 +197,15 @@ void ExpectReportPdf(const std::vector<std::string>& opened, int pages) {
   EXPECT_NE(bytes.find("/Count " + std::to_string(pages)), std::string::npos);
 }
 
-TEST_F(Nom2204vTest, ThePrinterGetsThePdfOfTheStampedPages) {
+TEST_F(Nom2204vTest, ThePrinterGetsThePdfOfTheStampedPagesWhenThePreviewPrints) {
   module_->GLO.SALTO = 1;
   RunReport("Impresora");
-  EXPECT_EQ(response_, response::kCompleted);
+  ExpectPreview();
+  EXPECT_TRUE(screen_->OpenedFiles().empty()) << "nothing prints before the clerk chooses to";
+  ASSERT_EQ(screen_->Press(report::kPreviewPrint), "");
   ExpectReportPdf(screen_->OpenedFiles(), 2);
+  ClosePreview();
+  EXPECT_EQ(response_, response::kCompleted);
 }
 
 // The PNG image's width in pixels.
@@ -190,8 +214,7 @@ int ImageWidth(const std::string& png) { return report::LoadPng(png).width; }
 TEST_F(Nom2204vTest, ThePreviewShowsOnePageAtATimeZoomsAndPrints) {
   module_->GLO.SALTO = 1;  // two pages
   RunReport("Pantalla");
-  ASSERT_NE(screen_->TopWindow(), nullptr);
-  ASSERT_EQ(screen_->TopWindow()->title, report::kPreviewTitle);
+  ExpectPreview();
   auto shown = [&] { return screen_->Find(report::kPreviewImage)->text; };
   auto page_text = [&] { return screen_->Find(report::kPreviewPageText)->text; };
   EXPECT_EQ(page_text(), "Página 1 de 2");
@@ -230,32 +253,37 @@ std::vector<std::string> FilesStartingWith(const fs::path& folder, std::string_v
 }
 
 TEST_F(Nom2204vTest, ExportacionWritesThePrintedRowsFromASpoolThatGoesWithThePreview) {
-  RunReport("Pantalla");
-  ASSERT_NE(screen_->TopWindow(), nullptr);
-  ASSERT_EQ(screen_->TopWindow()->title, report::kPreviewTitle);
-  EXPECT_EQ(FilesStartingWith(folder_, "export-").size(), 1u) << "the rows wait in a spool file";
+  // Every destination's preview exports the rows.
+  for (const char* destination : {"Pantalla", "MetaFile"}) {
+    SCOPED_TRACE(destination);
+    std::string exported = std::string("filas-") + destination + ".txt";
+    RunReport(destination);
+    ExpectPreview();
+    EXPECT_EQ(FilesStartingWith(folder_, "export-").size(), 1u) << "the rows wait in a spool file";
 
-  ASSERT_EQ(screen_->Press(kReportExportCommand), "");
-  ASSERT_EQ(screen_->TopWindow()->title, std::string(kExportTitle) + " - " + std::string(kReportExportTitle));
-  ASSERT_EQ(screen_->Type("?EXP:FORMATO", "Texto ASCII"), "");
-  ASSERT_EQ(screen_->Type("?EXP:ARCHIVO", "filas.txt"), "");
-  ASSERT_EQ(screen_->Press("?OK"), "");
-  ASSERT_EQ(screen_->TopWindow()->title, report::kPreviewTitle);
-  // Every printed row in print order; the dates are empty in the fixture.
-  EXPECT_EQ(Slurp(folder_ / "filas.txt"),
-            "campo;descripcion;EMPLEADO;apeNmb;CONCEPTO;HORAS;VALOR;FECHA DEL PERIODO DE LIQUIDACIóN;"
-            "FECHA DE GRABACIóN;CENTRO DE COSTO\r\n"
-            "T1;HORAS EXTRA;R1;PEREZ ANA;T1;1.5;10;;;C1\r\n"
-            "T1;HORAS EXTRA;R2;GOMEZ, JR LUIS;T1;2;20.25;;;C2\r\n"
-            "T2;BONO;R1;PEREZ ANA;T2;0;40;;;C1\r\n"
-            "T2;BONO;R9; No ubicado;T2;4;1;;;C1\r\n");
-  ASSERT_FALSE(screen_->OpenedFiles().empty());
-  EXPECT_EQ(fs::path(screen_->OpenedFiles().back()).filename(), "filas.txt");
+    ASSERT_EQ(screen_->Press(kReportExportCommand), "");
+    ASSERT_EQ(screen_->TopWindow()->title,
+              std::string(kExportTitle) + " - " + std::string(kReportExportTitle));
+    ASSERT_EQ(screen_->Type("?EXP:FORMATO", "Texto ASCII"), "");
+    ASSERT_EQ(screen_->Type("?EXP:ARCHIVO", exported), "");
+    ASSERT_EQ(screen_->Press("?OK"), "");
+    ASSERT_EQ(screen_->TopWindow()->title, report::kPreviewTitle);
+    // Every printed row in print order; the dates are empty in the fixture.
+    EXPECT_EQ(Slurp(folder_ / exported),
+              "campo;descripcion;EMPLEADO;apeNmb;CONCEPTO;HORAS;VALOR;FECHA DEL PERIODO DE LIQUIDACIóN;"
+              "FECHA DE GRABACIóN;CENTRO DE COSTO\r\n"
+              "T1;HORAS EXTRA;R1;PEREZ ANA;T1;1.5;10;;;C1\r\n"
+              "T1;HORAS EXTRA;R2;GOMEZ, JR LUIS;T1;2;20.25;;;C2\r\n"
+              "T2;BONO;R1;PEREZ ANA;T2;0;40;;;C1\r\n"
+              "T2;BONO;R9; No ubicado;T2;4;1;;;C1\r\n");
+    ASSERT_FALSE(screen_->OpenedFiles().empty());
+    EXPECT_EQ(fs::path(screen_->OpenedFiles().back()).filename(), exported);
 
-  ASSERT_EQ(screen_->Press(report::kPreviewClose), "");
-  EXPECT_EQ(response_, response::kCompleted);
-  EXPECT_TRUE(FilesStartingWith(folder_, "export-").empty());
-  EXPECT_TRUE(FilesStartingWith(folder_, "preview-").empty());
+    ClosePreview();
+    EXPECT_EQ(response_, response::kCompleted);
+    EXPECT_TRUE(FilesStartingWith(folder_, "export-").empty());
+    EXPECT_TRUE(FilesStartingWith(folder_, "preview-").empty());
+  }
 }
 
 TEST_F(Nom2204vTest, EmailSendsThePageCopiesListedInTheIndex) {
@@ -265,19 +293,27 @@ TEST_F(Nom2204vTest, EmailSendsThePageCopiesListedInTheIndex) {
   ASSERT_EQ(screen_->Type("?PARA", "ana@example.com"), "");
   screen_->ExpectMessage(std::string(kMailOutboxText), kButtonOk);
   ASSERT_EQ(screen_->Press("?OK"), "");
-  EXPECT_EQ(response_, response::kCompleted);
+  // The preview follows the mail.
+  ExpectPreview();
   std::vector<fs::path> mails;
   for (const auto& e : fs::directory_iterator(folder_ / kOutboxFolder)) mails.push_back(e.path());
   ASSERT_EQ(mails.size(), 1u);
   EXPECT_NE(Slurp(mails[0]).find("filename=\"NOV001.wmf\""), std::string::npos);
   EXPECT_TRUE(fs::exists(folder_ / "NOV.wqe"));
+  ClosePreview();
+  EXPECT_EQ(response_, response::kCompleted);
 }
 
-TEST_F(Nom2204vTest, DiscoWritesThePrintStreamToTheNamedFile) {
+TEST_F(Nom2204vTest, DiscoWritesThePrintStreamToTheNamedFileWhenThePreviewPrints) {
   RunReport("Disco", "NOV.pdf");
-  EXPECT_EQ(response_, response::kCompleted);
+  ExpectPreview();
+  EXPECT_FALSE(fs::exists(folder_ / "NOV.pdf")) << "nothing prints before the clerk chooses to";
+  ASSERT_EQ(screen_->Press(report::kPreviewPrint), "");
   EXPECT_EQ(Slurp(folder_ / "NOV.pdf").rfind("%PDF-", 0), 0u);
   EXPECT_FALSE(fs::exists(folder_ / "NOV.pdf.part"));
+  EXPECT_TRUE(screen_->OpenedFiles().empty()) << "the print stream went to the file";
+  ClosePreview();
+  EXPECT_EQ(response_, response::kCompleted);
 }
 
 TEST_F(Nom2204vTest, CancelInTheMiddleOfTheRunLeavesNoOutput) {
@@ -305,6 +341,7 @@ TEST_F(Nom2204vTest, CancelInTheMiddleOfTheRunLeavesNoOutput) {
   ASSERT_TRUE(screen_->Settle());
   EXPECT_EQ(response_, response::kCancelled);
   EXPECT_FALSE(fs::exists(folder_ / "NOV.zut"));
+  EXPECT_EQ(screen_->FindWindow(report::kPreviewTitle), nullptr);
 }
 
 TEST_F(Nom2204vTest, ACancelledDialogAFailedStatementOrAFileOutsideTheFolderLeaveNoOutput) {
@@ -324,6 +361,7 @@ TEST_F(Nom2204vTest, ACancelledDialogAFailedStatementOrAFileOutsideTheFolderLeav
   screen_->ExpectMessage("NO_SUCH_COLUMN", kButtonOk);
   RunReport("Archivo");
   EXPECT_EQ(response_, response::kCancelled);
+  EXPECT_EQ(screen_->FindWindow(report::kPreviewTitle), nullptr);
   ASSERT_FALSE(screen_->ClipboardTexts().empty());
   EXPECT_EQ(screen_->ClipboardTexts().back(),
             " SELECT * FROM NVN  WHERE NO_SUCH_COLUMN = 1 ORDER BY CONCEPTO, EMPLEADO");
@@ -389,6 +427,15 @@ class Nom2204vPrintTest : public Nom2204vTest {
     module_->ZEB.GENPRINT = printer;
     RunReport(destination, base);
   }
+  // Runs the report into its preview, prints from there and closes it.
+  void PrintThroughPreview(const std::string& destination, const std::string& printer,
+                           const std::string& base = "NOV") {
+    RunPrinter(destination, printer, base);
+    ExpectPreview();
+    EXPECT_TRUE(lp_->Args().empty()) << "nothing prints before the clerk chooses to";
+    ASSERT_EQ(screen_->Press(report::kPreviewPrint), "");
+    ClosePreview();
+  }
   std::unique_ptr<FakeLp> lp_;
 };
 
@@ -406,7 +453,7 @@ TEST_F(Nom2204vPrintTest, APrinterNamedHereGetsThePdfThroughLp) {
   for (const Case& c : cases) {
     module_->ZEB.NCOPIAS = c.copies;
     size_t opened = screen_->OpenedFiles().size();
-    RunPrinter("Impresora", c.printer);
+    PrintThroughPreview("Impresora", c.printer);
     EXPECT_EQ(response_, response::kCompleted) << c.printer;
     std::vector<std::string> args = lp_->Args();
     ASSERT_EQ(args.size(), c.args.size() + 1) << c.printer;
@@ -418,18 +465,24 @@ TEST_F(Nom2204vPrintTest, APrinterNamedHereGetsThePdfThroughLp) {
 }
 
 TEST_F(Nom2204vPrintTest, APrinterThatFailsOrANameThatIsNoPrinterIsShownAndNothingPrints) {
+  // A failed print is shown in the preview, which stays open for another try.
   lp_->FailNext();
   screen_->ExpectMessage(
       std::string(report::kPrintFailedText) + "PLANTA: lp: The printer or class does not exist.", kButtonOk);
   RunPrinter("Impresora", "PLANTA");
-  EXPECT_EQ(response_, response::kCancelled);
+  ExpectPreview();
+  ASSERT_EQ(screen_->Press(report::kPreviewPrint), "");
   EXPECT_FALSE(lp_->Args().empty());
+  ClosePreview();
+  EXPECT_EQ(response_, response::kCompleted) << "the report ran; only its print failed";
 
-  // A name that lp would take for an option, or with a control character.
+  // A name that lp would take for an option, or with a control character, is
+  // refused before the run.
   for (const char* name : {"-oraw", "-h evil:631", "PLANTA\tB"}) {
     screen_->ExpectMessage(std::string(report::kBadPrinterText) + name, kButtonOk);
     RunPrinter("Impresora", name);
     EXPECT_EQ(response_, response::kCancelled) << name;
+    EXPECT_EQ(screen_->FindWindow(report::kPreviewTitle), nullptr) << name;
     EXPECT_TRUE(lp_->Args().empty()) << name;
   }
   EXPECT_TRUE(screen_->OpenedFiles().empty());
@@ -441,7 +494,10 @@ TEST_F(Nom2204vPrintTest, WithoutCupsTheNamedPrinterIsLeftToTheClerksBrowser) {
   std::string saved = path != nullptr ? path : "";
   ::setenv("PATH", "/nonexistent", 1);
   RunPrinter("Impresora", "PLANTA");
+  ExpectPreview();
+  ASSERT_EQ(screen_->Press(report::kPreviewPrint), "");
   ::setenv("PATH", saved.c_str(), 1);
+  ClosePreview();
   EXPECT_EQ(response_, response::kCompleted);
   ASSERT_EQ(screen_->OpenedFiles().size(), 1u);
   EXPECT_EQ(fs::path(screen_->OpenedFiles().back()).filename(), kReportPdfName);
@@ -452,28 +508,25 @@ TEST_F(Nom2204vPrintTest, TheDiskSwitchHoldsForItsRunOnly) {
   // An existing file of that name is replaced by the run's print stream.
   std::ofstream(folder_ / "NOV.pdf") << "old";
   RunPrinter("Disco", "GENERICA", "NOV.pdf");
-  EXPECT_EQ(response_, response::kCompleted);
+  ExpectPreview();
+  EXPECT_EQ(Slurp(folder_ / "NOV.pdf"), "old") << "the file is written when the preview prints";
+  ASSERT_EQ(screen_->Press(report::kPreviewPrint), "");
   EXPECT_EQ(Slurp(folder_ / "NOV.pdf").rfind("%PDF-", 0), 0u);
+  ClosePreview();
+  EXPECT_EQ(response_, response::kCompleted);
   EXPECT_EQ(Clip(module_->ZEB.SAVPRINTER.value()), "OFICINA");
   EXPECT_TRUE(lp_->Args().empty()) << "the print stream went to the file";
 
-  // The next runs print where they did before: the preview's print and the
-  // printer go to the printer, never to the file.
+  // The next runs print where they did before: the preview's print of the
+  // screen and of the printer go to the printer, never to the file.
   fs::remove(folder_ / "NOV.pdf");
-  RunPrinter("Pantalla", "", "NOV.pdf");
-  ASSERT_NE(screen_->TopWindow(), nullptr);
-  ASSERT_EQ(screen_->TopWindow()->title, report::kPreviewTitle);
-  ASSERT_EQ(screen_->Press(report::kPreviewPrint), "");
-  std::vector<std::string> args = lp_->Args();
-  ASSERT_FALSE(args.empty());
-  EXPECT_EQ(args[1], "OFICINA");
-  ASSERT_EQ(screen_->Press(report::kPreviewClose), "");
-  EXPECT_EQ(response_, response::kCompleted);
-  RunPrinter("Impresora", "", "NOV.pdf");
-  EXPECT_EQ(response_, response::kCompleted);
-  args = lp_->Args();
-  ASSERT_FALSE(args.empty());
-  EXPECT_EQ(args[1], "OFICINA");
+  for (const char* destination : {"Pantalla", "Impresora"}) {
+    PrintThroughPreview(destination, "", "NOV.pdf");
+    EXPECT_EQ(response_, response::kCompleted) << destination;
+    std::vector<std::string> args = lp_->Args();
+    ASSERT_FALSE(args.empty()) << destination;
+    EXPECT_EQ(args[1], "OFICINA") << destination;
+  }
   EXPECT_FALSE(fs::exists(folder_ / "NOV.pdf"));
 }
 
@@ -552,7 +605,7 @@ TEST_F(Nom2204vLogoTest, TheNamedPictureInsideTheFolderReplacesTheBuiltInLogo) {
   };
   for (const Case& c : cases) {
     module_->ZEB.LOGO = c.logo;
-    RunReport("MetaFile", "L");
+    RunThroughPreview("MetaFile", "L");
     EXPECT_EQ(response_, response::kCompleted) << c.logo;
     for (const char* page : {"L001.wmf", "L002.wmf"}) {
       std::vector<report::PageBitmap> bitmaps = Bitmaps(folder_ / page);
@@ -573,7 +626,7 @@ TEST_F(Nom2204vLogoTest, ALogoOutsideTheFolderIsRefusedOnceAndTheReportRunsWitho
     module_->ZEB.LOGO = logo;
     screen_->ExpectMessage(std::string(kReportLogoRefusedText) + logo, kButtonOk);
     size_t before = screen_->Messages().size();
-    RunReport("MetaFile", "L");
+    RunThroughPreview("MetaFile", "L");
     EXPECT_EQ(response_, response::kCompleted) << logo;
     EXPECT_EQ(screen_->Messages().size(), before + 1) << "said once for the run: " << logo;
     EXPECT_TRUE(Bitmaps(folder_ / "L001.wmf").empty()) << logo;
@@ -582,7 +635,7 @@ TEST_F(Nom2204vLogoTest, ALogoOutsideTheFolderIsRefusedOnceAndTheReportRunsWitho
   // A file in the folder that is no picture: said, and the built-in logo.
   module_->ZEB.LOGO = "roto.png";
   screen_->ExpectMessage(std::string(kReportLogoUnreadableText) + "roto.png", kButtonOk);
-  RunReport("MetaFile", "L");
+  RunThroughPreview("MetaFile", "L");
   EXPECT_EQ(response_, response::kCompleted);
   EXPECT_EQ(Bitmaps(folder_ / "L001.wmf").size(), 1u);
 }
