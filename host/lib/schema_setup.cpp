@@ -8,11 +8,9 @@ namespace {
 
 // Indexes that no table key declares but that a list needs so that its page
 // is read in order from an index, not sorted out of the whole table: the
-// payroll's employees in code order (the novelty browse's employee list),
-// and in surname then code order (the employees a generation run reads).
+// payroll's employees in code order (the novelty browse's employee list).
 constexpr const char* kListIndexes[] = {
     "CREATE INDEX IF NOT EXISTS emp_payroll_code ON EMP (TIPO_NOM, CLASE_NOM, EMPLEADO)",
-    "CREATE INDEX IF NOT EXISTS emp_payroll_surname ON EMP (TIPO_NOM, CLASE_NOM, APELLIDO, EMPLEADO)",
 };
 
 }  // namespace
