@@ -2,6 +2,8 @@
 // what the novelty form primes and what every generated novelty carries.
 #pragma once
 
+#include <vector>
+
 #include "model/emp.h"
 #include "model/nvn.h"
 
@@ -29,6 +31,15 @@ inline void CopyEmployeeDistribution(const model::EMP& emp, model::NVN& nvn) {
   nvn.CLASE_EMP = emp.CLASE_EMP.value();
   nvn.REL_LABORAL = emp.REL_LABORAL.value();
   nvn.REL_SINDICAL = emp.REL_SINDICAL.value();
+}
+
+// The fields of `emp` that CopyEmployeeDistribution reads, for a query that
+// reads only those.
+inline std::vector<Field*> EmployeeDistributionFields(model::EMP& emp) {
+  return {&emp.CCOSTO,    &emp.DPTO,        &emp.AREA,        &emp.GRUPO,    &emp.SUBGRUPO,
+          &emp.UBICACION, &emp.OFICIO,      &emp.TURNO,       &emp.HORARIO,  &emp.NIVEL,
+          &emp.SECCION,   &emp.SUC_CIA,     &emp.PROYECTO,    &emp.DIVISION, &emp.SUBDIVISION,
+          &emp.CLASE_EMP, &emp.REL_LABORAL, &emp.REL_SINDICAL};
 }
 
 }  // namespace koru

@@ -2,6 +2,7 @@
 // the payroll type and the salary history, then one computed novelty or one
 // per association row.
 #include <string>
+#include <vector>
 
 #include "generation/criteria_run.h"
 #include "generation/criteria_tables.h"
@@ -26,6 +27,11 @@ bool Holds(const std::string& condition, const std::string& value) {
 }
 
 }  // namespace
+
+std::vector<Field*> CriteriaRun::StepFields(model::EMP& emp) {
+  return {&emp.EMPLEADO, &emp.TIPO_NOM,    &emp.TURNO,       &emp.DPTO,
+          &emp.CONTRATO, &emp.REL_LABORAL, &emp.REL_SINDICAL};
+}
 
 bool CriteriaRun::PassesConditions(const model::EMP& emp) {
   if (!Holds(inputs_.turno, emp.TURNO.value())) return false;

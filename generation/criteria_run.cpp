@@ -1,6 +1,8 @@
 #include "generation/criteria_run.h"
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "frame/process_log.h"
 #include "frame/run_log.h"
@@ -80,6 +82,8 @@ constexpr std::string_view kInterrupted = "Proceso interrumpido: no se grabo nin
 constexpr std::string_view kSqlErrorLead = " ERROR ";
 
 constexpr long kRowsPerYield = 100;
+// The run's lines reach the process log in writes of this many.
+constexpr size_t kLogLinesPerWrite = 1000;
 
 bool IsType(const std::string& type, std::string_view code) { return type == code; }
 
@@ -97,24 +101,24 @@ CriteriaRun::CriteriaRun(Module& module, ThreadContext& thread, Connection& conn
 CriteriaRun::~CriteriaRun() = default;
 
 void CriteriaRun::Log(const std::string& line) {
-  if (log_open_) {
-    tables_->rru.LINEA = line;
-    if (tables_->log.Append() == kLevelBenign) {
-      module_.NoteLogLine(tables_->rru.LINEA.value());
-      return;
-    }
-    CloseLog();
+  if (!log_open_) {
+    module_.AddLogLine(line);
+    return;
   }
-  module_.AddLogLine(line);
+  pending_log_.push_back(line);
+  if (pending_log_.size() >= kLogLinesPerWrite) FlushLog();
 }
 
-void CriteriaRun::OpenLog() {
-  tables_->log.SetName(module_.process_log().string());
-  log_open_ = tables_->log.Open() == kLevelBenign;
+void CriteriaRun::FlushLog() {
+  if (pending_log_.empty()) return;
+  module_.AddLogLines(pending_log_);
+  pending_log_.clear();
 }
+
+void CriteriaRun::OpenLog() { log_open_ = true; }
 
 void CriteriaRun::CloseLog() {
-  tables_->log.Close();
+  FlushLog();
   log_open_ = false;
 }
 
@@ -124,6 +128,7 @@ void CriteriaRun::Tell(const std::string& text, const std::string& caption, cons
     Log(log_text);
     return;
   }
+  FlushLog();
   window_->Message(text, caption, MessageIcon::kQuestion);
   if (log_too) Log(log_text);
 }
@@ -135,9 +140,12 @@ bool CriteriaRun::VER_ERROR_SQL(const ErrorStatus& status, bool ran) {
     std::string report = SqlErrorReport(status, Clip(filtro_), {.lead = kSqlErrorLead});
     if (unattended()) {
       Log(report);
-    } else if (AskToEndProcedure(*window_, "vepa:winNvCrit", report)) {
-      stopped_ = true;
-      return false;
+    } else {
+      FlushLog();
+      if (AskToEndProcedure(*window_, "vepa:winNvCrit", report)) {
+        stopped_ = true;
+        return false;
+      }
     }
   }
   Trace(Clip(filtro_));
@@ -287,6 +295,7 @@ CriteriaOutcome CriteriaRun::PROCESO() {
 
   if (g.NUMERO.value() == 0) {
     std::string filtro = Clip(filtro_);
+    FlushLog();
     if (!unattended())
       window_->Message(std::string(kNothing) + g.ENVIO.value() + std::string(kNothingMessage) + filtro,
                        std::string(kAttention), MessageIcon::kQuestion);
@@ -387,10 +396,13 @@ void CriteriaRun::BUSCAR_PERIODOS(const std::string& type) {
     std::string report = SqlErrorReport(file.status(), filtro_, {.between = kPeriodStopBetween});
     if (unattended()) {
       Log(report);
-    } else if (StopOnSqlError(*window_, "vepa:winNvCrit", file.status(), filtro_,
-                              {.between = kPeriodStopBetween})) {
-      stopped_ = true;
-      return;
+    } else {
+      FlushLog();
+      if (StopOnSqlError(*window_, "vepa:winNvCrit", file.status(), filtro_,
+                         {.between = kPeriodStopBetween})) {
+        stopped_ = true;
+        return;
+      }
     }
   } else {
     std::string only_open = Upper(Clip(inputs_.solo_periodos_abiertos));
@@ -432,6 +444,27 @@ void CriteriaRun::GENERAR(const std::string& type) {
   }
 }
 
+std::vector<Field*> CriteriaRun::EmployeeColumns(const std::string& type, model::EMP& emp) {
+  std::vector<Field*> columns = NoveltyWriter::EmployeeFields(emp);
+  if (IsType(type, "N")) {
+    for (Field* f : StepFields(emp))
+      if (std::find(columns.begin(), columns.end(), f) == columns.end()) columns.push_back(f);
+  } else if (!IsType(type, "F")) {
+    columns = emp.fields();
+  }
+  return columns;
+}
+
+std::string CriteriaRun::EmployeeRead(const std::string& type, model::EMP& emp, const std::string& from) {
+  std::string read = "SELECT ";
+  bool first = true;
+  for (const Field* f : EmployeeColumns(type, emp)) {
+    read += (first ? "EMP." : ", EMP.") + f->name();
+    first = false;
+  }
+  return read + from;
+}
+
 void CriteriaRun::GenerateEmployees(const std::string& type) {
   model::GLO& g = module_.GLO;
   std::string orden(kDefaultOrder);
@@ -443,15 +476,19 @@ void CriteriaRun::GenerateEmployees(const std::string& type) {
       orden = glo_orden + "," + std::string(kDefaultOrder);
   }
   // An active employee has a blank state, stored empty or as NULL.
-  filtro_ = "SELECT * FROM EMP  WHERE  EMP.TIPO_NOM = " + FNSQLFMT(g.TIPO_NOM) + " AND " +
-            " EMP.CLASE_NOM = " + FNSQLFMT(g.CLASE_NOM) + " AND " + " (EMP.ESTADO = " + FNSQLFMT(" ") +
-            " OR EMP.ESTADO IS NULL)";
+  std::string from = " FROM EMP  WHERE  EMP.TIPO_NOM = " + FNSQLFMT(g.TIPO_NOM) + " AND " +
+                     " EMP.CLASE_NOM = " + FNSQLFMT(g.CLASE_NOM) + " AND " +
+                     " (EMP.ESTADO = " + FNSQLFMT(" ") + " OR EMP.ESTADO IS NULL)";
   std::string filtrado = Clip(g.FILTRADO.value());
-  if (!filtrado.empty()) filtro_ += " AND " + filtrado;
-  filtro_ += " ORDER BY " + orden;
+  if (!filtrado.empty()) from += " AND " + filtrado;
+  from += " ORDER BY " + orden;
+  // LOC:FILTRO selects the whole row, as the confirmation list takes it; the
+  // run itself reads only the columns that it uses.
+  filtro_ = "SELECT *" + from;
   Trace(std::string(kTraceEmployees) + filtro_);
 
   if (IsType(type, "F") && !unattended()) {
+    FlushLog();
     uint8_t saved = thread_.GlobalResponse;
     module_.procedures().Call(thread_, kWinSlcEmpFProcedure, {Clip(filtro_)});
     bool confirmed = thread_.GlobalResponse == response::kCompleted;
@@ -463,10 +500,10 @@ void CriteriaRun::GenerateEmployees(const std::string& type) {
     }
   }
 
+  model::EMP& emp = tables_->emp.buffer();
   FileManager& file = tables_->emp.file();
-  bool ran = file.SetSql(filtro_);
+  bool ran = file.SetSql(EmployeeRead(type, emp, from), EmployeeColumns(type, emp));
   if (!VER_ERROR_SQL(file, ran) || !ran) return;
-  const model::EMP& emp = tables_->emp.buffer();
   long counter = 0;
   while (file.Next() == kLevelBenign) {
     if (!YieldEvery(counter, kRowsPerYield)) break;

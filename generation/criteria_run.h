@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "frame/module.h"
 #include "generation/graba_nvn.h"
@@ -96,6 +97,12 @@ class CriteriaRun {
   void GenerateEmployees(const std::string& type);
   void EmployeeStep(const model::EMP& emp);
   bool PassesConditions(const model::EMP& emp);
+  // The fields of `emp` that EmployeeStep reads besides the writer's.
+  static std::vector<Field*> StepFields(model::EMP& emp);
+  // The employee fields a run of `type` reads (the writer's, and for N the
+  // step's), and the query of those columns with `from` (FROM ... ORDER BY).
+  static std::vector<Field*> EmployeeColumns(const std::string& type, model::EMP& emp);
+  static std::string EmployeeRead(const std::string& type, model::EMP& emp, const std::string& from);
   const PayrollType* FindPayrollType(const std::string& code);
   void CALCULA_VALOR();
   void BUSCAR_ASE(const model::EMP& emp);
@@ -114,9 +121,12 @@ class CriteriaRun {
   // A message on the desktop (caption, question icon), the log line
   // unattended; `log_too` adds the line on the desktop as well.
   void Tell(const std::string& text, const std::string& caption, const std::string& log_text, bool log_too);
+  // While the log is open the lines are kept and written a batch at a
+  // time, in order; before a message, a prompt or another procedure, and
+  // when the log closes, they are all written.
   void Log(const std::string& line);
-  // Keeps the log open for the lines of the run, and closes it again.
   void OpenLog();
+  void FlushLog();
   void CloseLog();
   void Trace(const std::string& line) {
     if (inputs_.debug) Log(line);
@@ -158,7 +168,8 @@ class CriteriaRun {
   double w_horas_ = 0;
   bool stopped_ = false;  // the clerk ended the run, or the session closes
   bool log_open_ = false;
-  bool published_ = false;  // the manual tips published with their control row
+  std::vector<std::string> pending_log_;  // lines not yet written
+  bool published_ = false;                // the manual tips published with their control row
 };
 
 }  // namespace koru

@@ -13,9 +13,7 @@
 #include "model/mlq.h"
 #include "model/nvn.h"
 #include "model/ogr.h"
-#include "model/rru.h"
 #include "model/tnm.h"
-#include "platform/data/text_file.h"
 
 namespace koru {
 
@@ -41,10 +39,6 @@ struct CriteriaRun::Tables {
   OwnTable<model::NVN> nvn;  // the other-batch check reads it
   model::NVN staged_nvn;     // the buffer of the novelties staged
   model::HSL hsl;
-  // The process log, kept open while the run adds its lines.
-  model::RRU rru;
-  ErrorStatus log_status;
-  TextFile log{rru, log_status, /*trim_lines=*/true};
 };
 
 }  // namespace koru

@@ -1,7 +1,7 @@
 #include "generation/graba_nvn.h"
 
+#include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <string>
 
 #include "capture/employee_distribution.h"
@@ -25,13 +25,21 @@ constexpr std::string_view kUnknownConceptText = " CONCEPTO NO EXISTE ";
 
 std::string NumberText(double value) {
   if (!std::isfinite(value)) return std::isnan(value) ? "nan" : (value > 0 ? "inf" : "-inf");
-  char text[64];
-  std::snprintf(text, sizeof text, "%.10f", value);
-  std::string out = text;
+  // Ten decimals, as printf's "%.10f" writes them; room for the 309 digits
+  // of the largest double.
+  char text[400];
+  char* end = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, 10).ptr;
+  std::string out(text, end);
   while (!out.empty() && out.back() == '0') out.pop_back();
   if (!out.empty() && out.back() == '.') out.pop_back();
   if (out == "-0") out = "0";
   return out;
+}
+
+std::vector<Field*> NoveltyWriter::EmployeeFields(model::EMP& emp) {
+  std::vector<Field*> fields = {&emp.EMPLEADO, &emp.DATO_EMP};
+  for (Field* f : EmployeeDistributionFields(emp)) fields.push_back(f);
+  return fields;
 }
 
 bool NoveltyWriter::Write(const model::EMP& emp, GeneratedNovelty& novelty) {
@@ -53,8 +61,11 @@ bool NoveltyWriter::Write(const model::EMP& emp, GeneratedNovelty& novelty) {
 
   novelty.valor = RoundByCode(novelty.valor, context_.redondeo, RoundingRun::kCriteria);
   if (context_.trace) {
-    log_(std::string(kTraceRounding) + concepto + std::string(kTraceValue) + NumberText(novelty.valor) +
-         std::string(kTraceCode) + context_.redondeo + std::string(kTraceEmployee) + emp.EMPLEADO.value());
+    std::string line;
+    line.reserve(120);
+    line.append(kTraceRounding).append(concepto).append(kTraceValue).append(NumberText(novelty.valor));
+    line.append(kTraceCode).append(context_.redondeo).append(kTraceEmployee).append(emp.EMPLEADO.value());
+    log_(line);
   }
   n.VALOR = novelty.valor;
   n.HORAS = novelty.horas;

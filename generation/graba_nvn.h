@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "generation/batch_control.h"
 #include "model/emp.h"
@@ -48,6 +49,8 @@ class NoveltyWriter {
   // the row was not staged (unknown concept, a refused value or a database
   // error), with a log line; such a row is not counted.
   bool Write(const model::EMP& emp, GeneratedNovelty& novelty);
+  // The fields of `emp` that Write reads, for a query that reads only those.
+  static std::vector<Field*> EmployeeFields(model::EMP& emp);
 
   const BatchTotals& totals() const { return totals_; }
   BatchTotals& totals() { return totals_; }

@@ -192,6 +192,31 @@ TEST_F(CriteriaTest, UnattendedNormalAndFactorRunsWriteEveryRowAndOneControlRow)
   }
 }
 
+TEST_F(CriteriaTest, EveryNoveltyCarriesItsEmployeesDistribution) {
+  // The run reads only the employee columns it uses: those the novelty
+  // copies must all be among them.
+  Sql("UPDATE EMP SET CCOSTO = 'CC1', AREA = 'AR1', GRUPO = 'G1', SUBGRUPO = 'SG1', UBICACION = 'U1', "
+      "OFICIO = 'O1', HORARIO = 'H1', NIVEL = 'N1', SECCION = 'S1', SUC_CIA = 'SC1', PROYECTO = 'P1', "
+      "DIVISION = 'DV1', SUBDIVISION = 'SD1', CLASE_EMP = 'CE1', REL_LABORAL = 'RL1', REL_SINDICAL = 'RS1', "
+      "DATO_EMP = 'DE1' WHERE EMPLEADO = 'E1'");
+  const std::string columns =
+      "EMPLEADO, CCOSTO, DPTO, AREA, GRUPO, SUBGRUPO, UBICACION, OFICIO, TURNO, HORARIO, NIVEL, SECCION, "
+      "SUC_CIA, PROYECTO, DIVISION, SUBDIVISION, CLASE_EMP, REL_LABORAL, REL_SINDICAL, DATO_EMP";
+  SetVariable("Vepa:CptPropE", "9901");
+  for (const char* type : {"N", "F"}) {
+    SCOPED_TRACE(type);
+    Sql("DELETE FROM NVN WHERE TIPO_NOM = '09'");
+    Sql("DELETE FROM TEV WHERE TIPO_NOM = '09'");
+    Unattended(type, 10);
+    EXPECT_EQ(
+        Rows("SELECT " + columns +
+             " FROM NVN WHERE TIPO_NOM = '09' AND EMPLEADO IN ('E1', 'E2') "
+             "ORDER BY EMPLEADO"),
+        (std::vector<std::string>{"E1|CC1|D1|AR1|G1|SG1|U1|O1|T1|H1|N1|S1|SC1|P1|DV1|SD1|CE1|RL1|RS1|DE1",
+                                  "E2||D2||||||T1|||||||||||"}));
+  }
+}
+
 TEST_F(CriteriaTest, TheHubsActionRecordStartsTheRun) {
   SetVariable("Vepa:CptPropE", "9901");
   module_->ZEB.PROCESO_WEB = "Foxu.exe";

@@ -267,6 +267,24 @@ TEST_F(SqlDriverTest, PassThroughReadsIntoBuffersByPosition) {
 
   ASSERT_TRUE(file->SetSql("UPDATE SMP SET AMOUNT = AMOUNT * 2"));
   EXPECT_EQ(Count("AMOUNT = 3 OR AMOUNT = 5"), 2);
+
+  // A query of some columns reads them into the fields named, in the
+  // statement's order; the other fields keep what they held, and a plain
+  // statement afterwards reads by position again.
+  rec.Clear();
+  rec.WHEN_DAY = DateFromParts(1, 1, 2000);
+  ASSERT_TRUE(file->SetSql("SELECT AMOUNT, CODE FROM SMP ORDER BY CODE", {&rec.AMOUNT, &rec.CODE}));
+  ASSERT_EQ(file->Next(), kLevelBenign);
+  EXPECT_EQ(rec.CODE.value(), "A");
+  EXPECT_DOUBLE_EQ(rec.AMOUNT, 3);
+  EXPECT_EQ(rec.WHEN_DAY.value(), DateFromParts(1, 1, 2000));
+  ASSERT_EQ(file->Next(), kLevelBenign);
+  EXPECT_EQ(rec.CODE.value(), "B");
+  EXPECT_DOUBLE_EQ(rec.AMOUNT, 5);
+  EXPECT_EQ(file->Next(), kLevelNotify);
+  ASSERT_TRUE(file->SetSql("SELECT * FROM SMP  WHERE SMP.CODE = " + FNSQLFMT("A")));
+  ASSERT_EQ(file->Next(), kLevelBenign);
+  EXPECT_EQ(rec.WHEN_DAY.value(), DateFromParts(3, 15, 2026));
 }
 
 // A long query is read in parts (on PostgreSQL a cursor fetches a few

@@ -303,6 +303,71 @@ TEST_F(StagedRunTest, NonFiniteValuesAreRefusedAndNeverCounted) {
   EXPECT_EQ(Rows(*conn_, "TEV", "09"), 0);
 }
 
+TEST_F(StagedRunTest, EveryRowKeepsItsOwnValuesWhetherAColumnRepeatsOrChanges) {
+  // A column that holds what it held in the row before keeps its binding;
+  // one that changes, to another value, to empty or to NULL, is bound anew,
+  // also after a refused row.
+  struct Row {
+    const char* empleado;
+    double valor;
+    const char* ccosto;  // nullptr: NULL
+    int32_t f_novedad;   // 0: none (NULL)
+    bool refused;
+  };
+  const double kNaN = std::numeric_limits<double>::quiet_NaN();
+  const Row rows[] = {
+      {"E1", 5, "A", kRunDate, false},       {"E2", 5, "A", kRunDate, false},
+      {"E3", 0, nullptr, 0, false},          {"E4", 0, "", 0, false},
+      {"E5", kNaN, "B", kRunDate + 1, true}, {"E6", 0, "", 0, false},
+      {"E7", 7.5, "A", kRunDate + 1, false}, {"E8", 7.5, "A", kRunDate + 1, false},
+  };
+  model::NVN nvn;
+  ErrorStatus status;
+  StagedRun run(*conn_, nvn, status);
+  ASSERT_TRUE(run.Open());
+  BatchTotals totals;
+  int number = 0;
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.empleado);
+    FillNovelty(nvn, Batch("12"), ++number);
+    nvn.EMPLEADO = r.empleado;
+    nvn.VALOR = r.valor;
+    if (r.ccosto) {
+      nvn.CCOSTO = r.ccosto;
+      nvn.CCOSTO.MarkNotNull();
+    }
+    if (r.f_novedad) nvn.F_NOVEDAD = r.f_novedad;
+    EXPECT_EQ(StageNovelty(run, nvn, totals), r.refused ? StageResult::kRefused : StageResult::kStaged);
+  }
+  ASSERT_EQ(PublishBatch(run, "12", totals, status), PublishResult::kPublished) << status.file_message();
+
+  auto read = conn_->Prepare("SELECT EMPLEADO, NUMERO, VALOR, CCOSTO, F_NOVEDAD FROM NVN" + InBatch("12") +
+                             " ORDER BY CNSNVN");
+  ASSERT_TRUE(read);
+  number = 0;
+  for (const Row& r : rows) {
+    ++number;
+    if (r.refused) continue;
+    SCOPED_TRACE(r.empleado);
+    ASSERT_EQ(read->Next(), Statement::Step::kRow);
+    EXPECT_EQ(ValueToText(read->Column(0)), r.empleado);
+    EXPECT_EQ(ValueToNumber(read->Column(1)), number);
+    EXPECT_EQ(ValueToNumber(read->Column(2)), r.valor);
+    if (r.ccosto) {
+      EXPECT_EQ(ValueToText(read->Column(3)), r.ccosto);
+      EXPECT_FALSE(IsNull(read->Column(3)));
+    } else {
+      EXPECT_TRUE(IsNull(read->Column(3)));
+    }
+    if (r.f_novedad) {
+      EXPECT_EQ(ParseIsoDate(ValueToText(read->Column(4))).value_or(-1), r.f_novedad);
+    } else {
+      EXPECT_TRUE(IsNull(read->Column(4)));
+    }
+  }
+  EXPECT_EQ(read->Next(), Statement::Step::kDone);
+}
+
 TEST_F(StagedRunTest, RowsAlonePublishIntoABatchThatHoldsRowsAndWriteNoControlRow) {
   model::NVN nvn;
   ErrorStatus status;

@@ -305,7 +305,14 @@ bool IsQuery(std::string_view sql) {
 
 }  // namespace
 
+bool FileManager::SetSql(std::string_view sql, std::vector<Field*> columns) {
+  bool ran = SetSql(sql);
+  pass_through_columns_ = std::move(columns);
+  return ran;
+}
+
 bool FileManager::SetSql(std::string_view sql, bool long_read) {
+  pass_through_columns_.clear();
   pass_through_.GiveBack();  // a statement of the same text comes back to this read
   // A long read of many rows is read so that the client never holds them all
   // (on PostgreSQL through a server-side cursor); other statements come from
@@ -348,7 +355,7 @@ int FileManager::Next() {
     status_.Set(kRecordNotAvailable);
     return kLevelNotify;
   }
-  const auto& fields = buffer_.fields();
+  const auto& fields = pass_through_columns_.empty() ? buffer_.fields() : pass_through_columns_;
   int columns = pass_through_->ColumnCount();
   for (int i = 0; i < columns && static_cast<size_t>(i) < fields.size(); ++i)
     FromColumnValue(*fields[static_cast<size_t>(i)], pass_through_->Column(i));

@@ -58,6 +58,10 @@ class FileManager {
   // `long_read`: a query of many rows (a report), read a few hundred rows at
   // a time so that the client never holds them all.
   bool SetSql(std::string_view sql, bool long_read = false);
+  // Pass-through SQL whose result columns are `columns`, fields of the
+  // buffer, in order: a query of the few columns its reader uses. Next()
+  // sets only those fields; the primary key must be among them.
+  bool SetSql(std::string_view sql, std::vector<Field*> columns);
   // Reads the next row of the pass-through result into the buffer by column
   // position. kLevelNotify (status 33) when there are no more rows.
   int Next();
@@ -93,6 +97,7 @@ class FileManager {
   std::map<std::string, CachedStatement> statements_;
   std::vector<Value> identity_;
   CachedStatement pass_through_;
+  std::vector<Field*> pass_through_columns_;  // empty: the buffer's fields by position
   Statement::Step pass_through_pending_ = Statement::Step::kDone;
   bool pass_through_read_ = false;
 };

@@ -1,9 +1,11 @@
 #include "platform/data/staged_run.h"
 
+#include <algorithm>
 #include <cctype>
 #include <climits>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 #include "platform/data/column_codec.h"
 #include "platform/data/file_manager.h"
@@ -84,6 +86,59 @@ std::string OrderColumnType(Engine engine) {
   return engine == Engine::kSqlite ? "INTEGER PRIMARY KEY" : "INTEGER";
 }
 
+// Whether the field holds `bound` (NULL, the same text, the same number to
+// the bit, so that -0 and 0 are told apart), without copying its text.
+bool HoldsBound(const Field& field, const Value& bound) {
+  if (field.is_null()) return IsNull(bound);
+  const auto* text = std::get_if<std::string>(&bound);
+  switch (field.type()) {
+    case FieldType::kCString:
+      return text && static_cast<const CStringField&>(field).value() == *text;
+    case FieldType::kString:
+      return text && static_cast<const StringField&>(field).value() == *text;
+    default: {
+      Value now = field.ToValue();
+      if (now.index() != bound.index()) return false;
+      if (const auto* d = std::get_if<double>(&now))
+        return std::memcmp(d, &std::get<double>(bound), sizeof(double)) == 0;
+      return now == bound;
+    }
+  }
+}
+
+// SQLite's page cache while a run publishes. The copy touches the pages of
+// the batch's ranges in every index of the table once each, in the order the
+// run staged its rows: with the connection's small default cache those pages
+// are spilled to the log and read back many times over. The cache is raised
+// to hold them (about a kibibyte for every three rows, within bounds) for the
+// publish, and set back after it.
+class PublishCache {
+ public:
+  PublishCache(Connection& conn, int64_t rows) : conn_(conn) {
+    if (conn_.engine() != Engine::kSqlite) return;
+    auto current = conn_.Prepare("PRAGMA main.cache_size");
+    if (!current || current->Next() != Statement::Step::kRow) return;
+    int64_t setting = static_cast<int64_t>(ValueToNumber(current->Column(0)));
+    current.reset();
+    // A negative setting is in kibibytes; a positive one counts pages.
+    if (setting >= 0) return;
+    int64_t wanted = std::min<int64_t>(rows / kRowsPerKib, kMaxKib);
+    if (wanted <= -setting) return;
+    if (conn_.Execute("PRAGMA main.cache_size = " + std::to_string(-wanted))) restore_ = setting;
+  }
+  ~PublishCache() {
+    if (restore_ != 0) conn_.Execute("PRAGMA main.cache_size = " + std::to_string(restore_));
+  }
+  PublishCache(const PublishCache&) = delete;
+  PublishCache& operator=(const PublishCache&) = delete;
+
+ private:
+  static constexpr int64_t kRowsPerKib = 3;
+  static constexpr int64_t kMaxKib = 256 * 1024;
+  Connection& conn_;
+  int64_t restore_ = 0;
+};
+
 bool Commit(Connection& conn, ErrorStatus& status) {
   if (conn.Commit()) return true;
   return Fail(conn, status, conn.error());
@@ -115,6 +170,7 @@ StagedRun::StagedRun(Connection& conn, Record& buffer, ErrorStatus& status)
     : conn_(conn), buffer_(buffer), status_(status) {
   const Key& pk = buffer_.primary_key();
   if (pk.auto_number()) order_field_ = pk.components()[0];
+  for (const Field* f : buffer_.fields()) key_columns_.push_back(buffer_.IsKeyComponent(f));
   char suffix[32];
   std::snprintf(suffix, sizeof suffix, "_%llx",
                 static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(this)));
@@ -153,6 +209,8 @@ bool StagedRun::Open() {
     return false;
   }
   staged_ = 0;
+  bound_.assign(buffer_.fields().size(), Value{});
+  bound_valid_ = false;
   status_.Clear();
   return true;
 }
@@ -170,20 +228,33 @@ StageResult StagedRun::Add() {
     status_.Set(kInvalidValue, "", "the value of " + bad + " is not a finite number");
     return StageResult::kRefused;
   }
-  int i = 0;
-  for (const Field* f : buffer_.fields()) {
-    ++i;
-    insert_->Bind(i, f == order_field_ ? Value{staged_ + 1} : ToColumnValue(*f, buffer_.IsKeyComponent(f)));
-  }
+  BindChanged();
   if (insert_->Next() == Statement::Step::kError) {
     SetError(insert_->error());
     insert_->Reset();
+    bound_valid_ = false;  // a binding may have failed: bind them all next time
     return StageResult::kFailed;
   }
   insert_->Reset();
   ++staged_;
   status_.Clear();
   return StageResult::kStaged;
+}
+
+void StagedRun::BindChanged() {
+  const std::vector<Field*>& fields = buffer_.fields();
+  for (size_t i = 0; i < fields.size(); ++i) {
+    const Field& f = *fields[i];
+    int column = static_cast<int>(i + 1);
+    if (&f == order_field_) {
+      insert_->Bind(column, Value{staged_ + 1});
+      continue;
+    }
+    if (bound_valid_ && HoldsBound(f, bound_[i])) continue;
+    insert_->Bind(column, ToColumnValue(f, key_columns_[i]));
+    bound_[i] = f.ToValue();
+  }
+  bound_valid_ = true;
 }
 
 PublishResult StagedRun::PublishIntoEmptyBatch(const std::vector<const Field*>& batch, Record& control) {
@@ -202,6 +273,7 @@ PublishResult StagedRun::Publish(const std::vector<const Field*>* batch, Record*
     status_.Set(kFileSystemError, "", kInTransaction);
     return PublishResult::kFailed;
   }
+  PublishCache cache(conn_, staged_);
   if (!conn_.Begin()) {
     SetError(conn_.error());
     return PublishResult::kFailed;

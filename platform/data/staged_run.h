@@ -43,7 +43,8 @@ class StagedRun {
 
   // Creates the empty staging table and its insert. False, with status set.
   bool Open();
-  // Stages the buffer's values as one row.
+  // Stages the buffer's values as one row. A column whose field holds the
+  // same value as in the row staged before keeps its binding.
   StageResult Add();
   // Rows staged and not yet published.
   int64_t staged() const { return staged_; }
@@ -64,13 +65,18 @@ class StagedRun {
   PublishResult Publish(const std::vector<const Field*>* batch, Record* control);
   bool CheckOpen();
   void SetError(const SqlError& error);
+  // Binds the columns whose fields changed since the last row bound.
+  void BindChanged();
 
   Connection& conn_;
   Record& buffer_;
   ErrorStatus& status_;
   std::string stage_table_;
   std::unique_ptr<Statement> insert_;
-  Field* order_field_ = nullptr;  // the auto-number column, if any
+  Field* order_field_ = nullptr;   // the auto-number column, if any
+  std::vector<bool> key_columns_;  // per field: a component of some key
+  std::vector<Value> bound_;       // per field: the value it had when bound
+  bool bound_valid_ = false;       // whether bound_ is what the insert holds
   int64_t staged_ = 0;
   bool open_ = false;
 };

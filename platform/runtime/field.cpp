@@ -80,24 +80,27 @@ size_t Utf8Length(std::string_view text) {
 
 namespace {
 
-// The first `count` characters of `text`, as a view of it; a text no longer
-// in bytes than `count` is all kept without counting.
-std::string_view Utf8PrefixView(std::string_view text, size_t count) {
-  if (text.size() <= count) return text;
+// The bytes of the first `count` code points of `text`.
+size_t Utf8PrefixBytes(std::string_view text, size_t count) {
+  // A text of no more bytes than code points wanted fits whole.
+  if (text.size() <= count) return text.size();
   size_t seen = 0;
   for (size_t i = 0; i < text.size(); ++i) {
     if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) {
-      if (seen == count) return text.substr(0, i);
+      if (seen == count) return i;
       ++seen;
     }
   }
-  return text;
+  return text.size();
 }
+
+// The string held by `v`, or nullptr when it holds another alternative.
+const std::string* HeldText(const Value& v) { return std::get_if<std::string>(&v); }
 
 }  // namespace
 
 std::string Utf8Prefix(std::string_view text, size_t count) {
-  return std::string(Utf8PrefixView(text, count));
+  return std::string(text.substr(0, Utf8PrefixBytes(text, count)));
 }
 
 Field::Field(FieldGroup* owner, std::string_view name, FieldType type, int size, int scale)
@@ -119,8 +122,7 @@ CStringField::CStringField(FieldGroup* owner, std::string_view name, int size)
     : Field(owner, name, FieldType::kCString, size) {}
 
 CStringField& CStringField::operator=(std::string_view text) {
-  // Assigned into the buffer the field already has: no allocation per row read.
-  value_.assign(Utf8PrefixView(text, size() > 0 ? static_cast<size_t>(size() - 1) : 0));
+  value_.assign(text.substr(0, Utf8PrefixBytes(text, size() > 0 ? static_cast<size_t>(size() - 1) : 0)));
   Touch();
   return *this;
 }
@@ -140,12 +142,14 @@ Value CStringField::ToValue() const { return is_null() ? Value{} : Value{value_}
 
 void CStringField::FromValue(const Value& v) {
   if (IsNull(v)) return Clear();
-  if (const auto* text = std::get_if<std::string>(&v)) {
+  if (const std::string* text = HeldText(v)) {
     *this = std::string_view(*text);
     return;
   }
   *this = ValueToText(v);
 }
+
+void CStringField::SetText(std::string_view text) { *this = text; }
 
 // --- STRING ----------------------------------------------------------------
 
@@ -175,12 +179,14 @@ Value StringField::ToValue() const { return is_null() ? Value{} : Value{value_};
 
 void StringField::FromValue(const Value& v) {
   if (IsNull(v)) return Clear();
-  if (const auto* text = std::get_if<std::string>(&v)) {
+  if (const std::string* text = HeldText(v)) {
     *this = std::string_view(*text);
     return;
   }
   *this = ValueToText(v);
 }
+
+void StringField::SetText(std::string_view text) { *this = text; }
 
 // --- REAL ------------------------------------------------------------------
 

@@ -78,6 +78,7 @@ class CStringField final : public Field {
   void Clear() override;
   Value ToValue() const override;
   void FromValue(const Value& v) override;
+  void SetText(std::string_view text) override;
 
  private:
   std::string value_;
@@ -94,6 +95,7 @@ class StringField final : public Field {
   void Clear() override;
   Value ToValue() const override;
   void FromValue(const Value& v) override;
+  void SetText(std::string_view text) override;
 
  private:
   std::string value_;

@@ -239,6 +239,10 @@ std::string Latin1ToUtf8(std::string_view latin1) {
 }
 
 std::string Utf8ToLatin1(std::string_view utf8) {
+  // Plain ASCII, most lines, is the same in both.
+  bool ascii = true;
+  for (unsigned char c : utf8) ascii = ascii && c < 0x80;
+  if (ascii) return std::string(utf8);
   std::string out;
   out.reserve(utf8.size());
   for (size_t i = 0; i < utf8.size();) {
