@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "frame/module.h"
+#include "platform/report/page.h"
 
 namespace koru {
 
@@ -29,6 +30,10 @@ inline constexpr std::string_view kReportLogoUnreadableText =
     "No se puede leer el logo (se usa el del módulo): ";
 // The PDF that the screen and printer destinations hand to the clerk.
 inline constexpr std::string_view kReportPdfName = "nom2204v.pdf";
+
+// The module's own logo: a framed mark, printed when the clerk names no
+// picture or names one that is not there.
+report::Image ReportBuiltInLogo();
 
 // Runs the report on the caller's thread. GlobalResponse is completed when
 // the report ran to its end, cancelled otherwise (dialog cancelled, right

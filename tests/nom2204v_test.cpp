@@ -154,6 +154,27 @@ TEST_F(Nom2204vTest, TheConditionReachesTheDatabaseAsComposedInItsOwnLetterCase)
   EXPECT_EQ(Slurp(folder_ / "NOV.zut"), "r1, No ubicado,t1,5,1,2,,,,,\r\n");
 }
 
+// The run reads the employee's name and the group's description with the
+// novelties; a condition that cannot carry them (its own compound query)
+// still gets them, read by key.
+TEST_F(Nom2204vTest, AConditionOfItsOwnCompoundQueryStillPrintsNamesAndDescriptions) {
+  module_->GLO.FILTRADO =
+      "TIPO_NOM = '99' AND CONCEPTO = 'T1' UNION ALL SELECT * FROM NVN WHERE TIPO_NOM = '99' AND CONCEPTO = "
+      "'T2'";
+  RunReport("Archivo");
+  EXPECT_EQ(response_, response::kCompleted);
+  EXPECT_EQ(Slurp(folder_ / "NOV.zut"),
+            "R1,PEREZ ANA,T1,1,1.5,10,,,C1,O1,\r\n"
+            "R2,GOMEZ, JR LUIS,T1,2,2,20.25,,,C2,O1,\r\n"
+            "R1,PEREZ ANA,T2,3,0,40,,,C1,O2,\r\n"
+            "R9, No ubicado,T2,4,4,1,,,C1,O2,\r\n");
+  RunReport("MetaFile");
+  EXPECT_EQ(response_, response::kCompleted);
+  EXPECT_EQ(Totals(folder_ / "NOV001.wmf"),
+            (std::vector<std::string>{"Total|HORAS EXTRA|3.5000|30.25", "Total|BONO|4.0000|41.00",
+                                      "Total General|7.5000|71.25"}));
+}
+
 TEST_F(Nom2204vTest, PageFilesAreNumberedStampedAndListedInTheIndex) {
   module_->GLO.SALTO = 1;  // a page per concept
   RunReport("MetaFile");
