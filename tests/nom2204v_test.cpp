@@ -36,6 +36,13 @@ namespace fs = std::filesystem;
 
 std::string Slurp(const fs::path& file) { return testing::FileBytes(file); }
 
+// The text file of the fixture's four novelties in concept order.
+constexpr std::string_view kFixtureTextLines =
+    "R1,PEREZ ANA,T1,1,1.5,10,,,C1,O1,\r\n"
+    "R2,GOMEZ, JR LUIS,T1,2,2,20.25,,,C2,O1,\r\n"
+    "R1,PEREZ ANA,T2,3,0,40,,,C1,O2,\r\n"
+    "R9, No ubicado,T2,4,4,1,,,C1,O2,\r\n";
+
 class Nom2204vTest : public testing::ModuleFixture {
  protected:
   void SetUp() override {
@@ -137,11 +144,7 @@ TEST_F(Nom2204vTest, EachReportTypeGroupsItsRowsWithTheirTotalsAndTheGrandTotal)
 TEST_F(Nom2204vTest, TheTextFileHoldsOneLineOfTenFieldsPerNoveltyInPrintOrder) {
   RunReport("archivo");
   EXPECT_EQ(response_, response::kCompleted);
-  EXPECT_EQ(Slurp(folder_ / "NOV.zut"),
-            "R1,PEREZ ANA,T1,1,1.5,10,,,C1,O1,\r\n"
-            "R2,GOMEZ, JR LUIS,T1,2,2,20.25,,,C2,O1,\r\n"
-            "R1,PEREZ ANA,T2,3,0,40,,,C1,O2,\r\n"
-            "R9, No ubicado,T2,4,4,1,,,C1,O2,\r\n");
+  EXPECT_EQ(Slurp(folder_ / "NOV.zut"), kFixtureTextLines);
   EXPECT_FALSE(fs::exists(folder_ / "NOV.wqe"));
 }
 
@@ -163,11 +166,7 @@ TEST_F(Nom2204vTest, AConditionOfItsOwnCompoundQueryStillPrintsNamesAndDescripti
       "'T2'";
   RunReport("Archivo");
   EXPECT_EQ(response_, response::kCompleted);
-  EXPECT_EQ(Slurp(folder_ / "NOV.zut"),
-            "R1,PEREZ ANA,T1,1,1.5,10,,,C1,O1,\r\n"
-            "R2,GOMEZ, JR LUIS,T1,2,2,20.25,,,C2,O1,\r\n"
-            "R1,PEREZ ANA,T2,3,0,40,,,C1,O2,\r\n"
-            "R9, No ubicado,T2,4,4,1,,,C1,O2,\r\n");
+  EXPECT_EQ(Slurp(folder_ / "NOV.zut"), kFixtureTextLines);
   RunReport("MetaFile");
   EXPECT_EQ(response_, response::kCompleted);
   EXPECT_EQ(Totals(folder_ / "NOV001.wmf"),
