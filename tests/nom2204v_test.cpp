@@ -125,6 +125,7 @@ TEST_F(Nom2204vTest, EachReportTypeGroupsItsRowsWithTheirTotalsAndTheGrandTotal)
       {"Oficio",
        "ORDER BY OFICIO",
        {"Total|3.5000|30.25", "Total|4.0000|41.00", "Total General|7.5000|71.25"}},
+      {"Envio", "ORDER BY ENVIO, EMPLEADO", {"Total|LOTE UNO|7.5000|71.25", "Total General|7.5000|71.25"}},
       {"Otro", "ORDER BY CONCEPTO", {"Total|No ubicado|7.5000|71.25", "Total General|7.5000|71.25"}},
       // A dimension: its value in the row and the description of its
       // structure row; C2 has none.
@@ -132,6 +133,7 @@ TEST_F(Nom2204vTest, EachReportTypeGroupsItsRowsWithTheirTotalsAndTheGrandTotal)
        "ORDER BY CCOSTO, EMPLEADO",
        {"Total|CENTRO UNO|5.5000|51.00", "Total|2.0000|20.25", "Total General|7.5000|71.25"}},
   };
+  Sql("UPDATE ENV SET DESCRIPCION = 'LOTE UNO' WHERE ENVIO = '01'");
   for (const Case& c : cases) {
     module_->GLO.TIPO_INF = c.type;
     module_->GLO.ORDEN = c.order;
