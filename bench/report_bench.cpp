@@ -1,7 +1,8 @@
 // report_bench: the report engine over 10 000 and 100 000 rows of the
 // novelty report's layout (groups of 40 rows, sums, running totals): peak
 // memory growth between the two runs, pages a second for writing the page
-// files, stamping every page, and drawing the PDF. Then the novelty report
+// files (each with the report's logo), stamping every page, and drawing the
+// PDF. Then the novelty report
 // NOM2204V itself over as many novelties of one period, on SQLite (and on
 // the PostgreSQL of KORU_BENCH_PG), against the raw read of its statement,
 // and the memory a run to the screen adds (the export rows, spooled to a
@@ -82,6 +83,14 @@ report::Layout NoveltyLayout(const Row& row) {
   text(l.page_header, 3760, 52, "Informe de Novedades  ");
   text(l.page_header, 6365, 52, "Pagina xxxxx de xxxxx");
   text(l.page_header, 917, 240, "Sistema - Varnelok");
+  // The report's own logo where the report prints it: every page file holds
+  // its picture, as every page of the report does.
+  l.page_header.Add({.kind = ControlKind::kPicture,
+                     .x = 83,
+                     .y = 167,
+                     .width = 656,
+                     .height = 865,
+                     .image = ReportBuiltInLogo()});
   for (int x : {208, 1042, 3167, 3927, 5031, 5708, 6188, 7042}) text(l.page_header, x, 1427, "Columna");
   l.group_header.height = 240;
   value(l.group_header, 385, 31, &Row::concept_code, "s16");

@@ -26,6 +26,7 @@
 #include "model/nvn.h"
 #include "model/ofi.h"
 #include "platform/classlib/progress_window.h"
+#include "platform/data/column_codec.h"
 #include "platform/dufe/o_crearqcl.h"
 #include "platform/dufe/verdtr.h"
 #include "platform/report/print.h"
@@ -49,6 +50,29 @@ using report::Align;
 using report::ControlKind;
 
 constexpr std::string_view kStatementStart = " SELECT * FROM NVN  WHERE ";
+// The novelty read that the run sends: the clerk's condition and order over
+// NVN, with the employee's name and the group's description joined to every
+// row, so that neither is read by key row by row (on PostgreSQL a round trip
+// each). The joined tables show only columns named apart from the
+// novelty's, so the clerk's condition and order still name NVN's columns.
+constexpr std::string_view kJoinedReadStart =
+    " SELECT NVN.*, KORU_EMP.KORU_EMPLEADO, KORU_EMP.KORU_APELLIDO, KORU_EMP.KORU_NOMBRE{} FROM NVN"
+    " LEFT JOIN (SELECT EMPLEADO AS KORU_EMPLEADO, APELLIDO AS KORU_APELLIDO, NOMBRE AS KORU_NOMBRE FROM EMP)"
+    " KORU_EMP ON KORU_EMP.KORU_EMPLEADO = NVN.EMPLEADO{} WHERE ";
+constexpr std::string_view kJoinedGroupColumns = ", KORU_GRUPO.KORU_CODIGO, KORU_GRUPO.KORU_DESCRIPCION";
+constexpr std::string_view kJoinedGroup =
+    " LEFT JOIN (SELECT {1} AS KORU_CODIGO, DESCRIPCION AS KORU_DESCRIPCION FROM {0}) KORU_GRUPO"
+    " ON KORU_GRUPO.KORU_CODIGO = NVN.{1}";
+// The joined columns after the novelty's: the employee's code, surname and
+// name, then the group's code and description.
+constexpr int kJoinedEmployeeColumns = 3, kJoinedGroupColumnCount = 2;
+// The report types whose group is described by a table keyed by the
+// novelty's column of the same name.
+struct DescribedGroup {
+  std::string_view type, table, column;
+};
+constexpr DescribedGroup kDescribedGroups[] = {
+    {"Concepto", "CPT", "CONCEPTO"}, {"Envio", "ENV", "ENVIO"}, {"Oficio", "OFI", "OFICIO"}};
 constexpr long kRowsPerYield = 100;
 constexpr size_t kGroupValueWidth = 16;
 constexpr size_t kDescriptionWidth = 50;
@@ -67,9 +91,9 @@ constexpr std::string_view kDimensionTypes[] = {
 
 bool SameText(std::string_view a, std::string_view b) { return Upper(Clip(a)) == Upper(Clip(b)); }
 
-// The module's own logo: a framed mark, printed when the clerk names no
-// picture or names one that is not there.
-report::Image BuiltInLogo() {
+}  // namespace
+
+report::Image ReportBuiltInLogo() {
   constexpr int kWide = 33, kHigh = 44;
   report::Image logo{kWide, kHigh, std::vector<uint8_t>(static_cast<size_t>(kWide) * kHigh * 3, 0xFF)};
   for (int y = 0; y < kHigh; ++y)
@@ -84,6 +108,8 @@ report::Image BuiltInLogo() {
     }
   return logo;
 }
+
+namespace {
 
 bool IsDimensionType(std::string_view type) {
   for (std::string_view t : kDimensionTypes)
@@ -186,7 +212,7 @@ class NoveltyReport {
   // name that leaves the folder is refused, said once, and the report prints
   // without a logo; a picture that is not there leaves the built-in logo.
   void LoadLogo() {
-    logo_ = BuiltInLogo();
+    logo_ = ReportBuiltInLogo();
     std::string name = Clip(module_.ZEB.LOGO.value());
     if (name.empty()) return;
     std::optional<PathInside> file = ResolveInside(module_.picture_folder(), name);
@@ -227,6 +253,18 @@ class NoveltyReport {
 
   report::Layout MakeLayout();
   uint8_t Generate();
+  // Starts the novelty read of `condition` (the clerk's condition and
+  // order): joined to the employee and the group's description, or, when the
+  // engine refuses that text, as the clerk's statement stands.
+  bool StartNoveltyRead(const std::string& condition, const std::string& statement);
+  // The joined column `index` of the row just read (0 is the employee's code).
+  Value Joined(int index) {
+    FileManager& file = nvn_.file();
+    return file.Column(file.ColumnCount() - joined_columns_ + index);
+  }
+  // Reads the surname and name of the buffer's employee: from the joined
+  // columns, or by key. False when there is no such employee.
+  bool ReadEmployee(model::EMP& emp);
   void PrintNovelty();
   void DimensionGroup(std::string_view type);
   std::string FieldText(std::string_view campo);
@@ -276,6 +314,11 @@ class NoveltyReport {
   std::string kind_named_, kind_stored_;
   bool described_ = false;
   std::string described_key_, described_description_;
+  // How many joined columns the novelty read carries (none when it runs
+  // as the clerk's statement stands), and the report type whose description
+  // is among them.
+  int joined_columns_ = 0;
+  std::string joined_group_;
   std::ofstream text_file_;
   // The rows the preview exports, spooled as they print.
   std::unique_ptr<ExportSpool> export_rows_;
@@ -464,6 +507,34 @@ void NoveltyReport::DimensionGroup(std::string_view type) {
   }
 }
 
+bool NoveltyReport::StartNoveltyRead(const std::string& condition, const std::string& statement) {
+  FileManager& file = nvn_.file();
+  std::string type = Clip(module_.GLO.TIPO_INF.value());
+  const DescribedGroup* group = nullptr;
+  for (const DescribedGroup& g : kDescribedGroups)
+    if (g.type == type) group = &g;
+  std::string joined =
+      fmt::format(fmt::runtime(kJoinedReadStart), group ? kJoinedGroupColumns : "",
+                  group ? fmt::format(fmt::runtime(kJoinedGroup), group->table, group->column) : "") +
+      condition;
+  if (file.SetSql(joined, /*long_read=*/true)) {
+    joined_columns_ = kJoinedEmployeeColumns + (group ? kJoinedGroupColumnCount : 0);
+    joined_group_ = group ? type : "";
+    return true;
+  }
+  joined_columns_ = 0;
+  joined_group_.clear();
+  return file.SetSql(statement, /*long_read=*/true);
+}
+
+bool NoveltyReport::ReadEmployee(model::EMP& emp) {
+  if (joined_columns_ == 0) return emp_.file().TryFetch(emp.EMPLLAVE) == kLevelBenign;
+  if (IsNull(Joined(0))) return false;
+  FromColumnValue(emp.APELLIDO, Joined(1));
+  FromColumnValue(emp.NOMBRE, Joined(2));
+  return true;
+}
+
 void NoveltyReport::PrintNovelty() {
   model::NVN& nvn = nvn_.buffer();
   model::GLO& glo = module_.GLO;
@@ -482,7 +553,7 @@ void NoveltyReport::PrintNovelty() {
     model::EMP& emp = emp_.buffer();
     emp.Clear();
     emp.EMPLEADO = employee;
-    if (emp_.file().TryFetch(emp.EMPLLAVE) != kLevelBenign) {
+    if (!ReadEmployee(emp)) {
       emp.Clear();
       emp.APELLIDO = kReportNotFound;
     }
@@ -495,6 +566,11 @@ void NoveltyReport::PrintNovelty() {
     ruptura_ = value;
     campo_ = Sub(value, 1, kGroupValueWidth);
     descripcion_ = Describe(type + "\x1f" + value, [&] {
+      if (type == joined_group_) {
+        if (IsNull(Joined(kJoinedEmployeeColumns))) return std::string();
+        FromColumnValue(description, Joined(kJoinedEmployeeColumns + 1));
+        return Clip(ValueToText(description.ToValue()));
+      }
       code = value;
       return file.TryFetch(key) == kLevelBenign ? Clip(ValueToText(description.ToValue())) : std::string();
     });
@@ -573,13 +649,13 @@ uint8_t NoveltyReport::Generate() {
   // Every run ends in the preview, whose "Exportacion" exports these rows.
   export_rows_ = std::make_unique<ExportSpool>(module_.work_folder(), kReportExportCells);
   bool completed = true;
-  std::string statement =
-      std::string(kStatementStart) + Clip(glo.FILTRADO.value()) + " " + Clip(glo.ORDEN.value());
+  std::string condition = Clip(glo.FILTRADO.value()) + " " + Clip(glo.ORDEN.value());
+  std::string statement = std::string(kStatementStart) + condition;
   {
     ProgressWindow progress(thread_, std::string(kReportProgressTitle));
     report::Engine engine(MakeLayout(), pages);
     FileManager& file = nvn_.file();
-    if (!file.SetSql(statement, /*long_read=*/true)) {
+    if (!StartNoveltyRead(condition, statement)) {
       thread_.session().screen().SetClipboard(statement);
       Tell(SqlErrorReport(file.status(), statement, {.between = "  "}), MessageIcon::kStop);
       completed = false;

@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "frame/module.h"
+#include "platform/report/page.h"
 
 namespace koru {
 
@@ -30,6 +31,10 @@ inline constexpr std::string_view kReportLogoUnreadableText =
     "No se puede leer el logo (se usa el del módulo): ";
 // The PDF that "Imprimir" hands to the clerk when there is no printer here.
 inline constexpr std::string_view kReportPdfName = "nom2204v.pdf";
+
+// The module's own logo: a framed mark, printed when the clerk names no
+// picture or names one that is not there.
+report::Image ReportBuiltInLogo();
 
 // Runs the report on the caller's thread. GlobalResponse is completed when
 // the report ran to its end, cancelled otherwise (dialog cancelled, right

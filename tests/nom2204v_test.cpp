@@ -37,6 +37,13 @@ namespace fs = std::filesystem;
 
 std::string Slurp(const fs::path& file) { return testing::FileBytes(file); }
 
+// The text file of the fixture's four novelties in concept order.
+constexpr std::string_view kFixtureTextLines =
+    "R1,PEREZ ANA,T1,1,1.5,10,,,C1,O1,\r\n"
+    "R2,GOMEZ, JR LUIS,T1,2,2,20.25,,,C2,O1,\r\n"
+    "R1,PEREZ ANA,T2,3,0,40,,,C1,O2,\r\n"
+    "R9, No ubicado,T2,4,4,1,,,C1,O2,\r\n";
+
 class Nom2204vTest : public testing::ModuleFixture {
  protected:
   void SetUp() override {
@@ -135,6 +142,7 @@ TEST_F(Nom2204vTest, EachReportTypeGroupsItsRowsWithTheirTotalsAndTheGrandTotal)
       {"Oficio",
        "ORDER BY OFICIO",
        {"Total|3.5000|30.25", "Total|4.0000|41.00", "Total General|7.5000|71.25"}},
+      {"Envio", "ORDER BY ENVIO, EMPLEADO", {"Total|LOTE UNO|7.5000|71.25", "Total General|7.5000|71.25"}},
       {"Otro", "ORDER BY CONCEPTO", {"Total|No ubicado|7.5000|71.25", "Total General|7.5000|71.25"}},
       // A dimension: its value in the row and the description of its
       // structure row; C2 has none.
@@ -142,6 +150,7 @@ TEST_F(Nom2204vTest, EachReportTypeGroupsItsRowsWithTheirTotalsAndTheGrandTotal)
        "ORDER BY CCOSTO, EMPLEADO",
        {"Total|CENTRO UNO|5.5000|51.00", "Total|2.0000|20.25", "Total General|7.5000|71.25"}},
   };
+  Sql("UPDATE ENV SET DESCRIPCION = 'LOTE UNO' WHERE ENVIO = '01'");
   for (const Case& c : cases) {
     module_->GLO.TIPO_INF = c.type;
     module_->GLO.ORDEN = c.order;
@@ -154,11 +163,7 @@ TEST_F(Nom2204vTest, EachReportTypeGroupsItsRowsWithTheirTotalsAndTheGrandTotal)
 TEST_F(Nom2204vTest, TheTextFileHoldsOneLineOfTenFieldsPerNoveltyInPrintOrder) {
   RunThroughPreview("archivo");
   EXPECT_EQ(response_, response::kCompleted);
-  EXPECT_EQ(Slurp(folder_ / "NOV.zut"),
-            "R1,PEREZ ANA,T1,1,1.5,10,,,C1,O1,\r\n"
-            "R2,GOMEZ, JR LUIS,T1,2,2,20.25,,,C2,O1,\r\n"
-            "R1,PEREZ ANA,T2,3,0,40,,,C1,O2,\r\n"
-            "R9, No ubicado,T2,4,4,1,,,C1,O2,\r\n");
+  EXPECT_EQ(Slurp(folder_ / "NOV.zut"), kFixtureTextLines);
   EXPECT_FALSE(fs::exists(folder_ / "NOV.wqe"));
 }
 
@@ -169,6 +174,23 @@ TEST_F(Nom2204vTest, TheConditionReachesTheDatabaseAsComposedInItsOwnLetterCase)
   module_->GLO.FILTRADO = "TIPO_NOM = '99' AND CLASE_NOM = '01' AND CONCEPTO = 't1'";
   RunThroughPreview("Archivo");
   EXPECT_EQ(Slurp(folder_ / "NOV.zut"), "r1, No ubicado,t1,5,1,2,,,,,\r\n");
+}
+
+// The run reads the employee's name and the group's description with the
+// novelties; a condition that cannot carry them (its own compound query)
+// still gets them, read by key.
+TEST_F(Nom2204vTest, AConditionOfItsOwnCompoundQueryStillPrintsNamesAndDescriptions) {
+  module_->GLO.FILTRADO =
+      "TIPO_NOM = '99' AND CONCEPTO = 'T1' UNION ALL SELECT * FROM NVN WHERE TIPO_NOM = '99' AND CONCEPTO = "
+      "'T2'";
+  RunReport("Archivo");
+  EXPECT_EQ(response_, response::kCompleted);
+  EXPECT_EQ(Slurp(folder_ / "NOV.zut"), kFixtureTextLines);
+  RunReport("MetaFile");
+  EXPECT_EQ(response_, response::kCompleted);
+  EXPECT_EQ(Totals(folder_ / "NOV001.wmf"),
+            (std::vector<std::string>{"Total|HORAS EXTRA|3.5000|30.25", "Total|BONO|4.0000|41.00",
+                                      "Total General|7.5000|71.25"}));
 }
 
 TEST_F(Nom2204vTest, PageFilesAreNumberedStampedAndListedInTheIndex) {

@@ -67,6 +67,10 @@ class FileManager {
   int Next();
   // Ends the pass-through result before its last row, so that the statement
   // holds no read of the database open (a caller that wants the first row).
+  // The columns of the row Next() last read, by position, those past the
+  // buffer's fields included (a read that joins other tables).
+  int ColumnCount() const { return pass_through_ ? pass_through_->ColumnCount() : 0; }
+  Value Column(int column) const { return pass_through_ ? pass_through_->Column(column) : Value{}; }
   void EndSql() {
     pass_through_.GiveBack();
     pass_through_pending_ = Statement::Step::kDone;

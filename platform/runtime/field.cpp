@@ -157,7 +157,7 @@ StringField::StringField(FieldGroup* owner, std::string_view name, int size)
     : Field(owner, name, FieldType::kString, size), value_(static_cast<size_t>(size), ' ') {}
 
 StringField& StringField::operator=(std::string_view text) {
-  value_.assign(Utf8PrefixView(text, static_cast<size_t>(size())));
+  value_.assign(text.substr(0, Utf8PrefixBytes(text, static_cast<size_t>(size()))));
   size_t have = Utf8Length(value_);
   if (have < static_cast<size_t>(size())) value_.append(static_cast<size_t>(size()) - have, ' ');
   Touch();
