@@ -104,7 +104,6 @@ constexpr std::string_view kSummaryShare = " QEMPL:PROPINA ";
 constexpr std::string_view kTipPicture = "@n013.2";
 
 constexpr long kRowsPerYield = 100;
-constexpr size_t kLinesPerWrite = 256;
 
 // Where a counted row comes from (BUSACARFIJOSMLQ#).
 enum Source : int { kFromNovelties = 0, kFromMovement = 1, kFromTipsBatch = 2, kFromDistribution = 3 };
@@ -153,20 +152,13 @@ class TipDistribution {
   void Run();
 
  private:
-  // An unattended run traces every row: its lines are written to the log a
-  // batch at a time, and always before anything else of the run writes.
-  void Log(std::string line) {
-    pending_.push_back(std::move(line));
-    if (pending_.size() >= kLinesPerWrite) Flush();
-  }
+  // The run's lines go through the run's own batching, so they keep their
+  // order with everything else the run writes.
+  void Log(const std::string& line) { run_.Log(line); }
   void Trace(std::string line) {
     if (in_.debug) Log(std::move(line));
   }
-  void Flush() {
-    if (pending_.empty()) return;
-    run_.module_.AddLogLines(pending_);
-    pending_.clear();
-  }
+  void Flush() { run_.FlushLog(); }
   void Tell(const std::string& text, const std::string& log_text) {
     Flush();
     run_.Tell(text, std::string(kAttention), log_text, true);
@@ -219,7 +211,6 @@ class TipDistribution {
   ConceptVariables variables_;
   std::string tablaofi_, salfijocrit_, filtraprddef_;
   std::string filtroarea_;
-  std::vector<std::string> pending_;  // log lines not yet written
   std::map<std::string, TipEntry> qempl_;
   std::set<std::pair<std::string, std::string>> qcpt_;
   std::map<std::string, std::optional<double>> trades_;  // OFI:PUNTOS by trade

@@ -183,10 +183,10 @@ TEST_F(Nom2204vTest, AConditionOfItsOwnCompoundQueryStillPrintsNamesAndDescripti
   module_->GLO.FILTRADO =
       "TIPO_NOM = '99' AND CONCEPTO = 'T1' UNION ALL SELECT * FROM NVN WHERE TIPO_NOM = '99' AND CONCEPTO = "
       "'T2'";
-  RunReport("Archivo");
+  RunThroughPreview("Archivo");
   EXPECT_EQ(response_, response::kCompleted);
   EXPECT_EQ(Slurp(folder_ / "NOV.zut"), kFixtureTextLines);
-  RunReport("MetaFile");
+  RunThroughPreview("MetaFile");
   EXPECT_EQ(response_, response::kCompleted);
   EXPECT_EQ(Totals(folder_ / "NOV001.wmf"),
             (std::vector<std::string>{"Total|HORAS EXTRA|3.5000|30.25", "Total|BONO|4.0000|41.00",
