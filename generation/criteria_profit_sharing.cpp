@@ -152,13 +152,16 @@ long Dependents(std::string_view text) {
   return static_cast<long>(std::floor(value));
 }
 
-// The rounding of the shares by the site's code; a code that is none of the
-// rounding codes leaves them. The first method rounds to units when the code
-// is blank; the second leaves them.
+// The site's rounding code as the shares are rounded by it: clipped, in
+// upper case.
+std::string ShareRoundingCode(std::string_view code) { return Upper(Clip(code)); }
+
+// The rounding of the shares by the site's code (ShareRoundingCode); a code
+// that is none of the rounding codes leaves them. The first method rounds to
+// units when the code is blank; the second leaves them.
 double RoundShare(double value, const std::string& code, bool blank_rounds) {
-  std::string clipped = Upper(Clip(code));
-  if (clipped.empty()) return blank_rounds ? RoundByCode(value, "U", RoundingRun::kCriteria) : value;
-  return RoundByCode(value, clipped, RoundingRun::kCriteria);
+  if (code.empty()) return blank_rounds ? RoundByCode(value, "U", RoundingRun::kCriteria) : value;
+  return RoundByCode(value, code, RoundingRun::kCriteria);
 }
 
 // The export file's name: the process, the clerk's code and ".txt", at most
@@ -195,6 +198,8 @@ class ProfitSharingStep {
   const model::EMP* ReadEmployee(const ProfitEntry& entry);
   void StartSecondPass();
   void EndSecondPass();
+  // Whether the run's destination takes the export lines.
+  bool ExportsLines() const;
   void ExportLine(const model::EMP& emp, const ProfitEntry& entry, bool method_m);
   void WriteLine(const std::string& line);
   void Novelty(const model::EMP& emp, const std::string& concepto, double valor);
@@ -202,7 +207,8 @@ class ProfitSharingStep {
   CriteriaRun& run_;
   std::string second_concept_;
   TextLineWriter export_;
-  long lines_ = 0;  // lines written to the export
+  long lines_ = 0;          // lines written to the export
+  bool exporting_ = false;  // the calculation writes export lines
   fs::path export_path_;
   std::unique_ptr<OwnTable<model::EMV>> emv_;     // the dependents, read by key
   std::unique_ptr<OwnTable<model::EMP>> by_key_;  // an employee read by key
@@ -211,6 +217,7 @@ class ProfitSharingStep {
   bool row_waiting_ = false;                      // its current row is not used yet
   std::string method_;
   std::vector<ProfitEntry> queue_;  // QEMP1, in load order
+  std::string export_line_;         // the line being built, its room kept
   ProfitTotals totals_;
 };
 
@@ -276,9 +283,14 @@ void ProfitSharingStep::CARGAEMPACU() {
   std::function<void(std::string_view)> trace_absence;
   if (in.debug) trace_absence = [&r](std::string_view line) { r.Trace(std::string(line)); };
   ErrorStatus& status = r.thread_.errors();
-  // The incomes of the whole payroll in the year, read in one pass.
-  AccumulatedAmountReader incomes(r.conn_, in.agrupac, Clip(g.TIPO_NOM.value()), Clip(g.CLASE_NOM.value()),
-                                  year_from, year_to);
+  // The incomes and the absences of the whole payroll in the year, each read
+  // in one pass.
+  const std::string payroll_type = Clip(g.TIPO_NOM.value());
+  const std::string payroll_class = Clip(g.CLASE_NOM.value());
+  AccumulatedAmountReader incomes(r.conn_, in.agrupac, payroll_type, payroll_class, year_from, year_to);
+  const bool absences_count = !Blank(in.tipau);
+  AbsenceDaysReader absences(r.conn_, in.tipau, payroll_type, payroll_class, year_from, year_to);
+  if (r.total_emp_ > 0) queue_.reserve(static_cast<size_t>(r.total_emp_));
   long counter = 0;
   while (file.Next() == kLevelBenign) {
     if (!r.YieldEvery(counter, kRowsPerYield)) break;
@@ -292,23 +304,21 @@ void ProfitSharingStep::CARGAEMPACU() {
     if (seniority >= year_from && seniority <= year_to) from = seniority;
     int32_t termination = emp.F_RETIRO.value();
     if (Clip(emp.ESTADO.value()) == "R" && termination >= from && termination <= year_to) to = termination;
-    std::string code = emp.EMPLEADO.value();
     if (trace)
-      r.Trace(std::string(kTraceEmployee) + code + std::string(kTraceCalendar) + in.tipcld +
+      r.Trace(std::string(kTraceEmployee) + emp.EMPLEADO.value() + std::string(kTraceCalendar) + in.tipcld +
               std::string(kTraceFrom) + Format(from, kDatePicture) + std::string(kTraceTo) +
               Format(to, kDatePicture));
     int first_day = 0, last_day = 0;
     long diaslab = DaysWorked(from, to, thirty_day_months, first_day, last_day);
     if (trace)
-      r.Trace(std::string(kTraceEmployee) + code + std::string(kTraceCalendar) + in.tipcld +
+      r.Trace(std::string(kTraceEmployee) + emp.EMPLEADO.value() + std::string(kTraceCalendar) + in.tipcld +
               std::string(kTraceDays) + std::to_string(diaslab) + std::string(kTraceFrom) +
               Format(from, kDatePicture) + std::string(kTraceTo) + Format(to, kDatePicture) +
               std::string(kTraceFirstDay) + std::to_string(first_day) + std::string(kTraceLastDay) +
               std::to_string(last_day));
     long ause = 0;
-    if (!Blank(in.tipau))
-      ause = static_cast<long>(
-          std::trunc(O_REVAPE(r.conn_, emp, in.tipau, from, to, in.agrupau, status, trace_absence)));
+    if (absences_count)
+      ause = static_cast<long>(std::trunc(absences.Read(emp, from, to, in.agrupau, status, trace_absence)));
     double income = 0;
     if (method_ == "M") {
       income =
@@ -399,7 +409,7 @@ void ProfitSharingStep::ABRE_ARCHIVO_UTIL() {
   }
   r.Log(std::string(kMethodLine) + r.inputs_.tipcal + std::string(kMethodValue) +
         NumberText(r.inputs_.valor));
-  if (Upper(Clip(zeb.DESTINO.value())) != kExportDestination) return;
+  if (!ExportsLines()) return;
   if (method_ == "M")
     WriteLine(std::string(kHeaderM));
   else if (method_ == "E")
@@ -484,7 +494,8 @@ void ProfitSharingStep::CALCULA_UTIL() {
   const CriteriaInputs& in = r.inputs_;
   r.Trace(std::string(kTraceMethodM) + std::to_string(queue_.size()) + std::string(kTraceMethodMConcept) +
           in.cpto_prop + std::string(kTraceMethodMConcept2) + second_concept_);
-  const std::string& code = in.redondeo;
+  const std::string code = ShareRoundingCode(in.redondeo);
+  exporting_ = ExportsLines();
   for (ProfitEntry& e : queue_) {
     const model::EMP* found = ReadEmployee(e);
     if (!found) continue;
@@ -512,7 +523,8 @@ void ProfitSharingStep::CALCULA_UTIL2() {
   // A blank second concept names no concept: its shares are exported but
   // written as no novelty.
   if (second_concept_.empty()) r.Log(std::string(kNoSecondConcept));
-  const std::string& code = in.redondeo;
+  const std::string code = ShareRoundingCode(in.redondeo);
+  exporting_ = ExportsLines();
   for (ProfitEntry& e : queue_) {
     const model::EMP* found = ReadEmployee(e);
     if (!found) continue;
@@ -535,14 +547,22 @@ void ProfitSharingStep::CALCULA_UTIL2() {
   }
 }
 
+bool ProfitSharingStep::ExportsLines() const {
+  return Upper(Clip(run_.module_.ZEB.DESTINO.value())) == kExportDestination;
+}
+
 void ProfitSharingStep::ExportLine(const model::EMP& emp, const ProfitEntry& e, bool method_m) {
-  if (Upper(Clip(run_.module_.ZEB.DESTINO.value())) != kExportDestination) return;
-  std::string line;
-  auto field = [&line](const std::string& text) { line += text + "|"; };
+  if (!exporting_) return;
+  std::string& line = export_line_;
+  line.clear();
+  auto field = [&line](std::string_view text) {
+    line += text;
+    line += '|';
+  };
   field(Clip(emp.EMPLEADO.value()));
   field(Clip(emp.DOCTO_IDENT.value()));
   field(Clip(run_.module_.GLO.APENMB.value()));
-  field(std::string(Clip(emp.ESTADO.value()) == "R" ? kTerminated : kActive));
+  field(Clip(emp.ESTADO.value()) == "R" ? kTerminated : kActive);
   field(Format(emp.F_ANTIGUEDAD.value(), kDatePicture));
   field(Format(emp.F_RETIRO.value(), kDatePicture));
   if (method_m) {

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <limits>
+#include <tuple>
 
 #include "fixtures/test_database.h"
 #include "host/lib/schema_setup.h"
@@ -131,6 +132,23 @@ TEST_F(PayrollServicesTest, AbsenceDaysCountEachDayOfTheWindowOnce) {
     int32_t from, to;
     double days;
   };
+  // E1 and E2 (who has no absence) work in payroll N 01.
+  for (const char* code : {"E1", "E2"}) {
+    model::EMP row;
+    row.Clear();
+    row.EMPLEADO = code;
+    row.TIPO_NOM = "N";
+    row.CLASE_NOM = "01";
+    Add(row);
+  }
+  model::EMP e1, e2, moved;  // moved: E1 as read from another payroll
+  for (auto [row, code, clase] :
+       {std::tuple{&e1, "E1", "01"}, std::tuple{&e2, "E2", "01"}, std::tuple{&moved, "E1", "02"}}) {
+    row->Clear();
+    row->EMPLEADO = code;
+    row->TIPO_NOM = "N";
+    row->CLASE_NOM = clase;
+  }
   for (Case c :
        {Case{"I", D(2023, 1, 1), D(2023, 1, 31), 8}, Case{"V", D(2023, 1, 1), D(2023, 1, 31), 5},
         Case{"IV", D(2023, 1, 1), D(2023, 1, 31), 13}, Case{"vi ", D(2023, 1, 1), D(2023, 1, 31), 13},
@@ -138,12 +156,28 @@ TEST_F(PayrollServicesTest, AbsenceDaysCountEachDayOfTheWindowOnce) {
         Case{"IV", D(2023, 1, 31), D(2023, 1, 1), 0}, Case{"IV", D(2023, 2, 1), D(2023, 2, 28), 0}}) {
     SCOPED_TRACE(std::string(c.type) + " " + IsoDate(c.from) + " " + IsoDate(c.to));
     EXPECT_EQ(O_REVAPE(*conn, Employee("E1"), c.type, c.from, c.to, "AU", status), c.days);
+    // The reader of a whole payroll answers the same, for windows inside the
+    // one it read (which holds the 9th but not the 21st) and, asking the
+    // service, outside it or for an employee read from another payroll.
+    for (int32_t read_to : {D(2023, 12, 31), D(2023, 1, 9)}) {
+      AbsenceDaysReader reader(*conn, c.type, "N", "01", D(2023, 1, 1), read_to);
+      EXPECT_EQ(reader.Read(e1, c.from, c.to, "AU", status), c.days);
+      EXPECT_EQ(reader.Read(e2, c.from, c.to, "AU", status), 0);
+      EXPECT_EQ(reader.Read(moved, c.from, c.to, "AU", status), c.days);
+    }
   }
   std::vector<std::string> lines;
-  O_REVAPE(*conn, Employee("E1"), "V", D(2023, 1, 1), D(2023, 1, 31), "AU", status,
-           [&](std::string_view line) { lines.emplace_back(line); });
+  auto trace = [&](std::string_view line) { lines.emplace_back(line); };
+  O_REVAPE(*conn, Employee("E1"), "V", D(2023, 1, 1), D(2023, 1, 31), "AU", status, trace);
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_EQ(lines[0], " O_REVAPE Empleado E1 Agrupacion AU Desde 20.01.2023 Hasta 24.01.2023");
+  AbsenceDaysReader reader(*conn, "IV", "N", "01", D(2023, 1, 1), D(2023, 12, 31));
+  lines.clear();
+  EXPECT_EQ(reader.Read(e1, D(2023, 1, 9), D(2023, 1, 21), "AU", status, trace), 6);
+  EXPECT_EQ(lines, (std::vector<std::string>{
+                       " O_REVAPE Empleado E1 Agrupacion AU Desde 09.01.2023 Hasta 10.01.2023",
+                       " O_REVAPE Empleado E1 Agrupacion AU Desde 09.01.2023 Hasta 12.01.2023",
+                       " O_REVAPE Empleado E1 Agrupacion AU Desde 20.01.2023 Hasta 21.01.2023"}));
 }
 
 // Two periods of January and one of February, movement of two concepts of
