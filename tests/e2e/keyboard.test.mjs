@@ -98,6 +98,8 @@ test("Escape cancels, the locator's code is replaced by typing, the window list 
     const locator = control(browse, "?EMP:EMPLEADO");
     await locator.fill("1002");
     await locator.press("Enter");
+    // The list has moved to the code typed before the clerk goes on.
+    await control(browse, "?Browse:1").locator("tbody tr.selected", { hasText: "1002" }).waitFor();
     await locator.focus();
     await page.keyboard.press("Shift+Tab");
     await page.keyboard.press("Tab");
