@@ -240,26 +240,9 @@ void Measure(const BenchDatabase& db, const std::filesystem::path& folder, int e
 }  // namespace koru
 
 int main(int argc, char** argv) {
-  std::setvbuf(stdout, nullptr, _IOLBF, 0);
-  int employees = argc > 1 ? std::atoi(argv[1]) : 50000;
-  if (employees < 1) employees = 1;
-  std::filesystem::path folder;
-  try {
-    folder = std::filesystem::temp_directory_path() / ("koru-advances-bench-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(folder);
-    {
-      auto db = koru::BenchDatabase::Sqlite(folder, "advances.db");
-      koru::Measure(*db, folder, employees);
-    }
-    if (const char* pg = std::getenv("KORU_BENCH_PG"); pg && *pg) {
-      auto db = koru::BenchDatabase::Postgres(pg, "koru_advbench_");
-      koru::Measure(*db, folder, employees);
-    }
-  } catch (const std::exception& e) {
-    std::fprintf(stderr, "advances_bench: %s\n", e.what());
-    std::filesystem::remove_all(folder);
-    return 1;
-  }
-  std::filesystem::remove_all(folder);
-  return 0;
+  int employees = argc > 1 ? std::max(1, std::atoi(argv[1])) : 50000;
+  return koru::MeasureOnEachEngine("advances_bench",
+                                   [&](koru::BenchDatabase& db, const std::filesystem::path& work) {
+                                     koru::Measure(db, work, employees);
+                                   });
 }

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -108,5 +110,36 @@ class BenchDatabase {
 
   std::string engine_, location_, server_, schema_;
 };
+
+// A benchmark's main: runs `measure(db, work)` on a temporary SQLite file and,
+// when KORU_BENCH_PG names a server, on a PostgreSQL schema of its own, each
+// with an empty work folder; removes the temporary folder at the end. The
+// exit status: 1 when a step could not be measured.
+inline int MeasureOnEachEngine(
+    const std::string& name,
+    const std::function<void(BenchDatabase&, const std::filesystem::path&)>& measure) {
+  std::setvbuf(stdout, nullptr, _IOLBF, 0);  // each figure as soon as it is measured
+  std::filesystem::path folder;
+  std::error_code ec;
+  try {
+    folder = std::filesystem::temp_directory_path() / ("koru-" + name + "-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder / "sqlite");
+    {
+      auto db = BenchDatabase::Sqlite(folder, name + ".db");
+      measure(*db, folder / "sqlite");
+    }
+    if (const char* pg = std::getenv("KORU_BENCH_PG"); pg && *pg) {
+      std::filesystem::create_directories(folder / "pg");
+      auto db = BenchDatabase::Postgres(pg, "koru_" + name + "_");
+      measure(*db, folder / "pg");
+    }
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "%s: %s\n", name.c_str(), e.what());
+    std::filesystem::remove_all(folder, ec);
+    return 1;
+  }
+  std::filesystem::remove_all(folder, ec);
+  return 0;
+}
 
 }  // namespace koru

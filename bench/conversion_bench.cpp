@@ -205,28 +205,10 @@ void Measure(const BenchDatabase& db, const std::filesystem::path& work, int emp
 }  // namespace koru
 
 int main(int argc, char** argv) {
-  std::setvbuf(stdout, nullptr, _IOLBF, 0);
-  int employees = argc > 1 ? std::atoi(argv[1]) : 10000;
-  int runs = argc > 2 ? std::atoi(argv[2]) : 3;
-  if (employees < 1) employees = 1;
-  if (runs < 1) runs = 1;
-  std::filesystem::path folder;
-  try {
-    folder = std::filesystem::temp_directory_path() / ("koru-conversion-bench-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(folder / "work");
-    {
-      auto db = koru::BenchDatabase::Sqlite(folder, "conversion.db");
-      koru::Measure(*db, folder / "work", employees, runs);
-    }
-    if (const char* pg = std::getenv("KORU_BENCH_PG"); pg && *pg) {
-      auto db = koru::BenchDatabase::Postgres(pg, "koru_convbench_");
-      koru::Measure(*db, folder / "work", employees, runs);
-    }
-  } catch (const std::exception& e) {
-    std::fprintf(stderr, "conversion_bench: %s\n", e.what());
-    std::filesystem::remove_all(folder);
-    return 1;
-  }
-  std::filesystem::remove_all(folder);
-  return 0;
+  int employees = argc > 1 ? std::max(1, std::atoi(argv[1])) : 10000;
+  int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
+  return koru::MeasureOnEachEngine("conversion_bench",
+                                   [&](koru::BenchDatabase& db, const std::filesystem::path& work) {
+                                     koru::Measure(db, work, employees, runs);
+                                   });
 }

@@ -246,27 +246,10 @@ void Measure(const BenchDatabase& db, const std::filesystem::path& work, size_t 
 }  // namespace koru
 
 int main(int argc, char** argv) {
-  std::setvbuf(stdout, nullptr, _IOLBF, 0);
   size_t employees = argc > 1 ? std::strtoul(argv[1], nullptr, 10) : 50000;
   int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
-  std::filesystem::path folder;
-  try {
-    folder = std::filesystem::temp_directory_path() / ("koru-criteria-bench-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(folder / "sqlite");
-    {
-      auto db = koru::BenchDatabase::Sqlite(folder, "criteria.db");
-      koru::Measure(*db, folder / "sqlite", employees, runs);
-    }
-    if (const char* pg = std::getenv("KORU_BENCH_PG"); pg && *pg) {
-      std::filesystem::create_directories(folder / "pg");
-      auto db = koru::BenchDatabase::Postgres(pg, "koru_critbench_");
-      koru::Measure(*db, folder / "pg", employees, runs);
-    }
-  } catch (const std::exception& e) {
-    std::fprintf(stderr, "criteria_bench: %s\n", e.what());
-    std::filesystem::remove_all(folder);
-    return 1;
-  }
-  std::filesystem::remove_all(folder);
-  return 0;
+  return koru::MeasureOnEachEngine("criteria_bench",
+                                   [&](koru::BenchDatabase& db, const std::filesystem::path& work) {
+                                     koru::Measure(db, work, employees, runs);
+                                   });
 }

@@ -155,27 +155,10 @@ void Measure(const BenchDatabase& db, const std::filesystem::path& work, int pay
 }  // namespace koru
 
 int main(int argc, char** argv) {
-  std::setvbuf(stdout, nullptr, _IOLBF, 0);
-  int payments = argc > 1 ? std::atoi(argv[1]) : 20000;
-  int runs = argc > 2 ? std::atoi(argv[2]) : 3;
-  if (payments < 1) payments = 1;
-  if (runs < 1) runs = 1;
-  auto folder = std::filesystem::temp_directory_path() / ("koru-fee-bench-" + std::to_string(::getpid()));
-  try {
-    std::filesystem::create_directories(folder);
-    {
-      auto db = koru::BenchDatabase::Sqlite(folder, "fees.db");
-      koru::Measure(*db, folder, payments, runs);
-    }
-    if (const char* pg = std::getenv("KORU_BENCH_PG"); pg && *pg) {
-      auto db = koru::BenchDatabase::Postgres(pg, "koru_feebench_");
-      koru::Measure(*db, folder, payments, runs);
-    }
-  } catch (const std::exception& e) {
-    std::fprintf(stderr, "fee_run_bench: %s\n", e.what());
-    std::filesystem::remove_all(folder);
-    return 1;
-  }
-  std::filesystem::remove_all(folder);
-  return 0;
+  int payments = argc > 1 ? std::max(1, std::atoi(argv[1])) : 20000;
+  int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
+  return koru::MeasureOnEachEngine("fee_run_bench",
+                                   [&](koru::BenchDatabase& db, const std::filesystem::path& work) {
+                                     koru::Measure(db, work, payments, runs);
+                                   });
 }

@@ -124,29 +124,11 @@ void Measure(const BenchDatabase& db, int runs, const std::vector<int>& sizes) {
 }  // namespace koru
 
 int main(int argc, char** argv) {
-  std::setvbuf(stdout, nullptr, _IOLBF, 0);  // each figure as soon as it is measured
-  int runs = argc > 1 ? std::atoi(argv[1]) : 3;
+  int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
   std::vector<int> sizes;
   for (int i = 2; i < argc; ++i) sizes.push_back(std::atoi(argv[i]));
   if (sizes.empty()) sizes = {50000, 150000};
-  if (runs < 1) runs = 1;
-  std::filesystem::path folder;
-  try {
-    folder = std::filesystem::temp_directory_path() / ("koru-run-bench-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(folder);
-    {
-      auto db = koru::BenchDatabase::Sqlite(folder, "run.db");
-      koru::Measure(*db, runs, sizes);
-    }
-    if (const char* pg = std::getenv("KORU_BENCH_PG"); pg && *pg) {
-      auto db = koru::BenchDatabase::Postgres(pg, "koru_runbench_");
-      koru::Measure(*db, runs, sizes);
-    }
-  } catch (const std::exception& e) {
-    std::fprintf(stderr, "run_bench: %s\n", e.what());
-    std::filesystem::remove_all(folder);
-    return 1;
-  }
-  std::filesystem::remove_all(folder);
-  return 0;
+  return koru::MeasureOnEachEngine("run_bench", [&](koru::BenchDatabase& db, const std::filesystem::path&) {
+    koru::Measure(db, runs, sizes);
+  });
 }

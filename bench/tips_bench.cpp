@@ -220,27 +220,10 @@ void Measure(const BenchDatabase& db, const std::filesystem::path& work, size_t 
 }  // namespace koru
 
 int main(int argc, char** argv) {
-  std::setvbuf(stdout, nullptr, _IOLBF, 0);
   size_t employees = argc > 1 ? std::strtoul(argv[1], nullptr, 10) : 10000;
   int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
-  std::filesystem::path folder;
-  try {
-    folder = std::filesystem::temp_directory_path() / ("koru-tips-bench-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(folder / "sqlite");
-    {
-      auto db = koru::BenchDatabase::Sqlite(folder, "tips.db");
-      koru::Measure(*db, folder / "sqlite", employees, runs);
-    }
-    if (const char* pg = std::getenv("KORU_BENCH_PG"); pg && *pg) {
-      std::filesystem::create_directories(folder / "pg");
-      auto db = koru::BenchDatabase::Postgres(pg, "koru_tipsbench_");
-      koru::Measure(*db, folder / "pg", employees, runs);
-    }
-  } catch (const std::exception& e) {
-    std::fprintf(stderr, "tips_bench: %s\n", e.what());
-    std::filesystem::remove_all(folder);
-    return 1;
-  }
-  std::filesystem::remove_all(folder);
-  return 0;
+  return koru::MeasureOnEachEngine("tips_bench",
+                                   [&](koru::BenchDatabase& db, const std::filesystem::path& work) {
+                                     koru::Measure(db, work, employees, runs);
+                                   });
 }
