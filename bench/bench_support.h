@@ -10,11 +10,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "model/emp.h"
 #include "model/nvn.h"
 #include "platform/data/column_codec.h"
 #include "platform/sql/connection.h"
@@ -110,6 +112,33 @@ class BenchDatabase {
 
   std::string engine_, location_, server_, schema_;
 };
+
+// The column list of EMP and a select list that copies an employee's row
+// with the columns of `replaced` standing for their SQL (a placeholder or a
+// literal; cast to VARCHAR on PostgreSQL): for INSERT INTO EMP (columns)
+// SELECT copied FROM EMP WHERE ... Fails when a replaced column is missing.
+struct EmployeeCopy {
+  std::string columns, copied;
+};
+inline EmployeeCopy CopyEmployeeColumns(Connection& conn,
+                                        const std::map<std::string, std::string>& replaced) {
+  const bool sqlite = conn.engine() == Engine::kSqlite;
+  model::EMP emp;
+  EmployeeCopy copy;
+  size_t found = 0;
+  for (const Field* f : emp.fields()) {
+    const std::string& name = f->name();
+    copy.columns += (copy.columns.empty() ? "" : ", ") + name;
+    std::string source = name;
+    if (auto it = replaced.find(name); it != replaced.end()) {
+      ++found;
+      source = sqlite ? it->second : "CAST(" + it->second + " AS VARCHAR)";
+    }
+    copy.copied += (copy.copied.empty() ? "" : ", ") + source;
+  }
+  if (found != replaced.size()) Fail("the employee record lacks a copied column");
+  return copy;
+}
 
 // A benchmark's main: runs `measure(db, work)` on a temporary SQLite file and,
 // when KORU_BENCH_PG names a server, on a PostgreSQL schema of its own, each

@@ -176,25 +176,12 @@ class BatchInsert {
 // demo's 1001 under the codes 20001 + `first` on, each with a surname, name
 // and document of its own.
 void AddEmployees(Connection& conn, size_t first, size_t count) {
-  const bool sqlite = conn.engine() == Engine::kSqlite;
-  model::EMP emp;
-  std::string columns, copied;
-  int replaced = 0;
-  for (const Field* f : emp.fields()) {
-    const std::string& name = f->name();
-    columns += (columns.empty() ? "" : ", ") + name;
-    std::string source = name;
-    if (name == "EMPLEADO") source = conn.Placeholder(1);
-    if (name == "CODIGO_B") source = conn.Placeholder(5);
-    if (name == "APELLIDO") source = conn.Placeholder(2);
-    if (name == "NOMBRE") source = conn.Placeholder(3);
-    if (name == "DOCTO_IDENT") source = conn.Placeholder(4);
-    if (source != name) ++replaced;
-    if (!sqlite && source != name) source = "CAST(" + source + " AS VARCHAR)";
-    copied += (copied.empty() ? "" : ", ") + source;
-  }
-  if (replaced != 5) Fail("the employee record lacks a copied column");
-  const size_t short_code = static_cast<size_t>(emp.CODIGO_B.size());
+  auto [columns, copied] = CopyEmployeeColumns(conn, {{"EMPLEADO", conn.Placeholder(1)},
+                                                      {"CODIGO_B", conn.Placeholder(5)},
+                                                      {"APELLIDO", conn.Placeholder(2)},
+                                                      {"NOMBRE", conn.Placeholder(3)},
+                                                      {"DOCTO_IDENT", conn.Placeholder(4)}});
+  const size_t short_code = static_cast<size_t>(model::EMP().CODIGO_B.size());
   auto stmt = conn.Prepare("INSERT INTO EMP (" + columns + ") SELECT " + copied +
                            " FROM EMP WHERE EMPLEADO = '1001'");
   if (!stmt) Fail("prepare employee copy: " + conn.error().message);

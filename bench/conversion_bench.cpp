@@ -46,19 +46,9 @@ void Exec(Connection& conn, const std::string& sql) {
 void Populate(Connection& conn, int employees) {
   std::string error;
   if (!CreateSchema(conn, &error) || !LoadDemoData(conn, &error)) Fail(error);
-  const bool sqlite = conn.engine() == Engine::kSqlite;
   Exec(conn, "DELETE FROM CVR WHERE VARIABLE_ = 'NVN:NVNAMLQ' AND CONCEPTO NOT IN ('0010', '0020')");
-  model::EMP emp;
-  std::string columns, copied;
-  for (const Field* f : emp.fields()) {
-    const std::string& name = f->name();
-    columns += (columns.empty() ? "" : ", ") + name;
-    std::string source = name;
-    if (name == "EMPLEADO" || name == "DOCTO_IDENT") source = conn.Placeholder(1);
-    if (name == "TIPO_NOM") source = "'B1'";
-    if (!sqlite && source != name && source != "'B1'") source = "CAST(" + source + " AS VARCHAR)";
-    copied += (copied.empty() ? "" : ", ") + source;
-  }
+  auto [columns, copied] = CopyEmployeeColumns(
+      conn, {{"EMPLEADO", conn.Placeholder(1)}, {"DOCTO_IDENT", conn.Placeholder(1)}, {"TIPO_NOM", "'B1'"}});
   if (!conn.Begin()) Fail("begin: " + conn.error().message);
   auto copy = conn.Prepare("INSERT INTO EMP (" + columns + ") SELECT " + copied +
                            " FROM EMP WHERE EMPLEADO = '1001'");

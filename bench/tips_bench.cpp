@@ -50,21 +50,14 @@ void Variable(Connection& conn, const std::string& key, const std::string& value
 void Populate(Connection& conn, size_t employees) {
   std::string error;
   if (!CreateSchema(conn, &error) || !LoadDemoData(conn, &error)) Fail(error);
-  const bool sqlite = conn.engine() == Engine::kSqlite;
-  model::EMP emp;
-  std::string columns, copied;
-  for (const Field* f : emp.fields()) {
-    const std::string& name = f->name();
-    columns += (columns.empty() ? "" : ", ") + name;
-    std::string source = name;
-    if (name == "EMPLEADO" || name == "DOCTO_IDENT") source = conn.Placeholder(1);
-    if (name == "APELLIDO") source = conn.Placeholder(2);
-    if (name == "TIPO_NOM" || name == "CLASE_NOM") source = "'01'";
-    if (name == "ESTADO" || name == "CODIGO_B") source = "''";
-    if (name == "SUBGRUPO") source = "'3'";
-    if (!sqlite && source != name) source = "CAST(" + source + " AS VARCHAR)";
-    copied += (copied.empty() ? "" : ", ") + source;
-  }
+  auto [columns, copied] = CopyEmployeeColumns(conn, {{"EMPLEADO", conn.Placeholder(1)},
+                                                      {"DOCTO_IDENT", conn.Placeholder(1)},
+                                                      {"APELLIDO", conn.Placeholder(2)},
+                                                      {"TIPO_NOM", "'01'"},
+                                                      {"CLASE_NOM", "'01'"},
+                                                      {"ESTADO", "''"},
+                                                      {"CODIGO_B", "''"},
+                                                      {"SUBGRUPO", "'3'"}});
   // Only the bench's employees are in the measured payroll.
   Run(conn, "UPDATE EMP SET TIPO_NOM = 'XX' WHERE TIPO_NOM = '01' AND CLASE_NOM = '01'");
   Run(conn, "DELETE FROM MLQ WHERE TIPO_NOM = '01' AND CLASE_NOM = '01'");
