@@ -140,6 +140,25 @@ inline EmployeeCopy CopyEmployeeColumns(Connection& conn,
   return copy;
 }
 
+// Copies the demo's employee 1001 `count` times, as B100000, B100001, ...
+// with surnames scattered over "Apellido 0" to "Apellido count-1" and the
+// columns of `literals` set to their SQL literals.
+inline void CopyDemoEmployee(Connection& conn, size_t count, std::map<std::string, std::string> literals) {
+  literals["EMPLEADO"] = conn.Placeholder(1);
+  literals["DOCTO_IDENT"] = conn.Placeholder(1);
+  literals["APELLIDO"] = conn.Placeholder(2);
+  auto [columns, copied] = CopyEmployeeColumns(conn, literals);
+  auto stmt = conn.Prepare("INSERT INTO EMP (" + columns + ") SELECT " + copied +
+                           " FROM EMP WHERE EMPLEADO = '1001'");
+  if (!stmt) Fail("prepare employee copy: " + conn.error().message);
+  for (size_t i = 0; i < count; ++i) {
+    stmt->Bind(1, Value{"B" + std::to_string(100000 + i)});
+    stmt->Bind(2, Value{"Apellido " + std::to_string((i * 7919) % count)});
+    if (stmt->Next() == Statement::Step::kError) Fail("employee copy: " + stmt->error().message);
+    stmt->Reset();
+  }
+}
+
 // A benchmark's main: runs `measure(db, work)` on a temporary SQLite file and,
 // when KORU_BENCH_PG names a server, on a PostgreSQL schema of its own, each
 // with an empty work folder; removes the temporary folder at the end. The

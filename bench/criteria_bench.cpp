@@ -51,25 +51,11 @@ void Run(Connection& conn, const std::string& sql) {
 void Populate(Connection& conn, size_t employees) {
   std::string error;
   if (!CreateSchema(conn, &error) || !LoadDemoData(conn, &error)) Fail(error);
-  auto [columns, copied] = CopyEmployeeColumns(conn, {{"EMPLEADO", conn.Placeholder(1)},
-                                                      {"DOCTO_IDENT", conn.Placeholder(1)},
-                                                      {"APELLIDO", conn.Placeholder(2)},
-                                                      {"TIPO_NOM", "'01'"},
-                                                      {"CLASE_NOM", "'01'"},
-                                                      {"ESTADO", "''"},
-                                                      {"CODIGO_B", "''"}});
   // Only the bench's employees are in the measured payroll.
   Run(conn, "UPDATE EMP SET ESTADO = 'R' WHERE TIPO_NOM = '01' AND CLASE_NOM = '01'");
   if (!conn.Begin()) Fail("begin: " + conn.error().message);
-  auto stmt = conn.Prepare("INSERT INTO EMP (" + columns + ") SELECT " + copied +
-                           " FROM EMP WHERE EMPLEADO = '1001'");
-  if (!stmt) Fail("prepare employee copy: " + conn.error().message);
-  for (size_t i = 0; i < employees; ++i) {
-    stmt->Bind(1, Value{"B" + std::to_string(100000 + i)});
-    stmt->Bind(2, Value{"Apellido " + std::to_string((i * 7919) % employees)});
-    if (stmt->Next() == Statement::Step::kError) Fail("employee copy: " + stmt->error().message);
-    stmt->Reset();
-  }
+  CopyDemoEmployee(conn, employees,
+                   {{"TIPO_NOM", "'01'"}, {"CLASE_NOM", "'01'"}, {"ESTADO", "''"}, {"CODIGO_B", "''"}});
   Run(conn,
       "INSERT INTO HSL (EMPLEADO, F_SALARIO, TPSALARIO, SALARIO) SELECT EMPLEADO, '2026-01-01', 'F', 3000 "
       "FROM EMP "

@@ -50,28 +50,17 @@ void Variable(Connection& conn, const std::string& key, const std::string& value
 void Populate(Connection& conn, size_t employees) {
   std::string error;
   if (!CreateSchema(conn, &error) || !LoadDemoData(conn, &error)) Fail(error);
-  auto [columns, copied] = CopyEmployeeColumns(conn, {{"EMPLEADO", conn.Placeholder(1)},
-                                                      {"DOCTO_IDENT", conn.Placeholder(1)},
-                                                      {"APELLIDO", conn.Placeholder(2)},
-                                                      {"TIPO_NOM", "'01'"},
-                                                      {"CLASE_NOM", "'01'"},
-                                                      {"ESTADO", "''"},
-                                                      {"CODIGO_B", "''"},
-                                                      {"SUBGRUPO", "'3'"}});
   // Only the bench's employees are in the measured payroll.
   Run(conn, "UPDATE EMP SET TIPO_NOM = 'XX' WHERE TIPO_NOM = '01' AND CLASE_NOM = '01'");
   Run(conn, "DELETE FROM MLQ WHERE TIPO_NOM = '01' AND CLASE_NOM = '01'");
   Run(conn, "DELETE FROM NVN WHERE TIPO_NOM = '01' AND CLASE_NOM = '01' AND ANO = '2026' AND MES = '12'");
   if (!conn.Begin()) Fail("begin: " + conn.error().message);
-  auto stmt = conn.Prepare("INSERT INTO EMP (" + columns + ") SELECT " + copied +
-                           " FROM EMP WHERE EMPLEADO = '1001'");
-  if (!stmt) Fail("prepare employee copy: " + conn.error().message);
-  for (size_t i = 0; i < employees; ++i) {
-    stmt->Bind(1, Value{"B" + std::to_string(100000 + i)});
-    stmt->Bind(2, Value{"Apellido " + std::to_string((i * 7919) % employees)});
-    if (stmt->Next() == Statement::Step::kError) Fail("employee copy: " + stmt->error().message);
-    stmt->Reset();
-  }
+  CopyDemoEmployee(conn, employees,
+                   {{"TIPO_NOM", "'01'"},
+                    {"CLASE_NOM", "'01'"},
+                    {"ESTADO", "''"},
+                    {"CODIGO_B", "''"},
+                    {"SUBGRUPO", "'3'"}});
   for (const char* c : {"0001", "0002", "0003", "0004"})
     Run(conn, std::string("INSERT INTO CAD (AGRUPACION, CONCEPTO) VALUES ('BH', '") + c + "')");
   for (const char* c : {"0001", "0002"})
